@@ -1,0 +1,1 @@
+// Replaced by the application's first source file.

@@ -1,0 +1,22 @@
+# One library per layer folder: every .cpp of the folder is a source, every *_test.cpp a GoogleTest
+# case file of the folder's test executable. Fuzz targets (*_fuzzer.cpp), benchmarks (*_benchmark.cpp),
+# test support (*_testing.cpp) and main.cpp are built by the folder's own CMakeLists.txt.
+function(knobflip_component name)
+  cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  set(tests ${sources})
+  list(FILTER sources EXCLUDE REGEX "(_test|_fuzzer|_benchmark|_testing|/main)\\.cpp$")
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_LINKS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE
+      KNOBFLIP_SHARED_DIR="${KNOBFLIP_SHARED_DIR}")
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120)
+  endif()
+endfunction()

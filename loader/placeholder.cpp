@@ -1,0 +1,1 @@
+// Replaced by the loader's first source file.
