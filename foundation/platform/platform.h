@@ -2,6 +2,7 @@
 #define KNOBFLIP_FOUNDATION_PLATFORM_PLATFORM_H
 
 #include <cstddef>
+#include <cstdio>
 
 /// Operating-system services beyond the C library. Each function has one implementation per
 /// system, in platform_posix.cpp and platform_windows.cpp; nothing else in the tree tests for one.
@@ -11,8 +12,45 @@ namespace platform {
 /// Returns false when it cannot be read or does not fit.
 bool currentDirectory(char* buffer, std::size_t size);
 
-/// Makes PATH the working directory. Returns false when it cannot be entered.
+/// Makes PATH the working directory, exactly as written. Returns false when it cannot be entered.
 bool changeDirectory(const char* path);
+
+/// Makes PATH the working directory; where it does not enter as written, its components are matched
+/// against their folders' entries ignoring letter case (POSIX; on Windows the file system does that).
+bool changeDirectoryAnyCase(const char* path);
+
+/// Opens the file PATH with MODE ("rb"); where it does not open as written, each component is
+/// matched against its folder's entries ignoring ASCII letter case (an exact match first, else the
+/// first match in byte order). On success writes the path as found on disk (same form as PATH,
+/// relative stays relative) into FOUND of SIZE bytes. Returns null when nothing matches or FOUND is
+/// too small. Each folder is listed at most once per process.
+std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::size_t size);
+
+/// Reads BaseDirectory of section LDraw from the user's ldraw.ini into BUFFER of SIZE bytes.
+/// Returns the length read, 0 when there is no such file, section or key.
+std::size_t readIniLibraryDirectory(char* buffer, std::size_t size);
+
+/// The library folders tried when neither the environment nor ldraw.ini names a usable one, in
+/// order, ending with a null entry.
+const char* const* defaultLibraryDirectories();
+
+/// Makes the relative path PATH absolute against the working directory into BUFFER; an absolute
+/// PATH is copied. Returns false when it does not fit.
+bool makeAbsolute(const char* path, char* buffer, std::size_t size);
+
+/// Turns a loader path (separated by '/') into the form shown to users and used for the names of
+/// written files, in place: unchanged on POSIX, every '/' a '\' on Windows.
+void useNativeSeparators(char* path);
+
+/// Whether the two paths name the same existing file as the file system resolves them.
+bool isSameFile(const char* first, const char* second);
+
+/// Creates and opens for writing (text mode) a new file with a unique name in the folder of
+/// PATH, and writes its name into TEMPORARY of SIZE bytes. Returns null on failure.
+std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size);
+
+/// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure.
+bool replaceFile(const char* from, const char* to);
 
 }  // namespace platform
 
