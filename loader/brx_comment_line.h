@@ -1,0 +1,47 @@
+#ifndef KNOBFLIP_LOADER_BRX_COMMENT_LINE_H
+#define KNOBFLIP_LOADER_BRX_COMMENT_LINE_H
+
+#include <cstddef>
+
+#include "loader/brx_line.h"
+
+class StringArray;
+
+/// A line of type 0: a comment or a meta-command. Its text is normalised once (blanks trimmed
+/// and collapsed, tabs made blanks) and split into the words after the leading "0 ".
+class BRXCommentLine : public BRXLine {
+ public:
+  BRXCommentLine(BRXModel* ownerModel, const char* line, int32_t lineNumber);
+
+  RefObject* copy() override;
+  void dealloc() override;
+  /// Always true: any comment is acceptable.
+  bool parse() override;
+  BRXLineType getLineType() const override;
+
+  /// For "0 FILE name", writes the name into BUFFER, cut to BUFFERSIZE - 1 characters, and
+  /// returns true. With BUFFERSIZE 0 it only tests and BUFFER may be null.
+  virtual bool getSectionName(char* buffer, size_t bufferSize) const;
+  /// True for the official and unofficial "Part" and "Element" declarations, in any letter case.
+  virtual bool declaresPart() const;
+  /// True for a "0 BFC " meta-command (case-sensitive).
+  virtual bool isBFCLine() const;
+  /// True if COMMAND is one of the words after BFC of a BFC meta-command (case-sensitive).
+  virtual bool hasBFCWord(const char* command) const;
+
+  const char* getNormalizedText() const { return normalizedText; }
+  /// The words after the leading two characters; never null.
+  StringArray* getWords() const { return words; }
+
+ protected:
+  BRXCommentLine(const BRXCommentLine& source);
+  ~BRXCommentLine() override = default;
+
+ private:
+  void normalize();
+
+  char* normalizedText;
+  StringArray* words;
+};
+
+#endif

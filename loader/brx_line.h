@@ -1,0 +1,80 @@
+#ifndef KNOBFLIP_LOADER_BRX_LINE_H
+#define KNOBFLIP_LOADER_BRX_LINE_H
+
+#include <cstdint>
+
+#include "foundation/ref_object.h"
+#include "loader/brx_load_error.h"
+
+class BRXModel;
+
+/// The kind of a line of a model file: the LDraw line types 0 to 5, then blank and unreadable lines.
+enum BRXLineType : int32_t {
+  BRXLineTypeComment = 0,
+  BRXLineTypeModel = 1,
+  BRXLineTypeLine = 2,
+  BRXLineTypeTriangle = 3,
+  BRXLineTypeQuad = 4,
+  BRXLineTypeConditionalLine = 5,
+  BRXLineTypeBlank = 6,
+  BRXLineTypeUnparsed = 7,
+};
+
+#if defined(__GNUC__)
+#define KNOBFLIP_PRINTF_METHOD(formatIndex) __attribute__((format(printf, formatIndex, formatIndex + 1)))
+#else
+#define KNOBFLIP_PRINTF_METHOD(formatIndex)
+#endif
+
+/// One physical line of a model file, owned by its model's line array; the subclass is chosen by
+/// the line's leading number and interprets the text in parse.
+class BRXLine : public RefObject {
+ public:
+  /// A new line (count 1, owned by the caller) of the class that the leading integer of LINE
+  /// selects; only a comment line looks further into the text.
+  static BRXLine* createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber);
+
+  void dealloc() override;
+
+  /// Interprets the text; false means the line is unusable and getError describes why.
+  virtual bool parse() = 0;
+  /// The error recorded by a failed parse, or null; the line keeps its reference.
+  virtual BRXLoadError* getError() const;
+  /// Writes this line's part of the model-tree dump; only a model line writes anything.
+  virtual void print(int indent);
+  virtual BRXLineType getLineType() const = 0;
+  /// True for the LDraw drawing lines, types 1 to 5.
+  virtual bool isDrawingLine() const;
+  /// The model whose file holds the line; not retained.
+  virtual BRXModel* getOwnerModel() const;
+  virtual bool isValid() const;
+  /// Frees the text; getLine is null afterwards.
+  virtual void clearLine();
+  /// Records the error that the owner model builds from TYPE and the printf-style message,
+  /// replacing any error recorded before. The line must have an owner model.
+  virtual void setError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_METHOD(3);
+
+  /// The text as read, without its line end; null after clearLine.
+  const char* getLine() const { return line; }
+  /// The 1-based number of the line in its file.
+  int32_t getLineNumber() const { return lineNumber; }
+
+ protected:
+  /// Copies LINE; no error, valid.
+  BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber);
+  /// Same owner, number, validity and (shared) error; the text is duplicated.
+  BRXLine(const BRXLine& source);
+  BRXLine& operator=(const BRXLine&) = delete;
+  ~BRXLine() override = default;
+
+  void setValid(bool isValidNow) { valid = isValidNow; }
+
+ private:
+  BRXModel* parentModel;
+  char* line;
+  int32_t lineNumber;
+  BRXLoadError* error;
+  bool valid;
+};
+
+#endif

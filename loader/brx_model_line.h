@@ -1,0 +1,53 @@
+#ifndef KNOBFLIP_LOADER_BRX_MODEL_LINE_H
+#define KNOBFLIP_LOADER_BRX_MODEL_LINE_H
+
+#include <cstdint>
+
+#include "foundation/mat4.h"
+#include "loader/brx_draw_line.h"
+
+/// A line of type 1: places a sub-model with a colour and a transform. Parsing finds (or loads)
+/// the sub-model through the owner model, so loading a file loads its whole reference tree.
+class BRXModelLine : public BRXDrawLine {
+ public:
+  BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber);
+
+  /// A copy that owns copies of the sub-models.
+  RefObject* copy() override;
+  void dealloc() override;
+  /// Reads '1 colour x y z a b c d e f g h i file' and retains the sub-model and, for a stud,
+  /// its low-resolution variant.
+  bool parse() override;
+  /// Dumps the tree of the sub-model at the same indent.
+  void print(int indent) override;
+  BRXLineType getLineType() const override;
+
+  /// The sub-model to use: the low-resolution variant when the tree asks for one and it exists;
+  /// null after a failed parse. Not retained for the caller.
+  virtual BRXModel* getModel() const;
+  /// Sets the translation X Y Z and the rows A B C, D E F, G H I of the 3x3 part; returns true.
+  virtual bool setTransform(float x, float y, float z, float a, float b, float c, float d, float e,
+                            float f, float g, float h, float i);
+
+  /// The transform, column-major.
+  const Mat4& getMatrix() const { return matrix; }
+  /// The colour number as written in the line.
+  int32_t getColorNumber() const { return colorNumber; }
+  /// The colour packed as red, green, blue, alpha from the most significant byte.
+  uint32_t getColor() const { return color; }
+
+ protected:
+  BRXModelLine(const BRXModelLine& source);
+  ~BRXModelLine() override = default;
+
+ private:
+  void replaceSubModels(BRXModel* newModel, BRXModel* newLowResModel);
+
+  BRXModel* model;
+  BRXModel* lowResModel;
+  Mat4 matrix;
+  uint32_t color;
+  int32_t colorNumber;
+};
+
+#endif
