@@ -1,1 +1,0 @@
-// Replaced by the loader's first source file.
