@@ -1,0 +1,144 @@
+#ifndef KNOBFLIP_LOADER_BRX_MODEL_H
+#define KNOBFLIP_LOADER_BRX_MODEL_H
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include "foundation/ref_object.h"
+#include "loader/brx_line.h"
+#include "loader/brx_load_error.h"
+
+class Alert;
+class BRXCommentLine;
+class Dictionary;
+class ObjectArray;
+
+/// Whether a model is certified for back-face culling: not yet said, declared off, or on.
+enum BRXBFCCertify : int32_t {
+  BFCCertifyUnknown = 0,
+  BFCCertifyOff = 1,
+  BFCCertifyOn = 2,
+};
+
+/// One model file in memory: its lines in file order, where it was read from, and its part, MPD
+/// and BFC state. Loading reads every line, then parses them in one pass, which loads sub-models.
+class BRXModel : public RefObject {
+ public:
+  /// Sub-file references nested deeper than this below the root are not followed, and reported.
+  static constexpr int32_t kMaxNestingDepth = 1024;
+
+  /// An empty model (count 1): no file, no lines, uncertified, counter-clockwise winding.
+  BRXModel();
+
+  RefObject* copy() override;
+  void dealloc() override;
+
+  /// Writes the 0 to 255 components of colour NUMBER.
+  virtual void colorComponentsOf(uint32_t number, int32_t* red, int32_t* green, int32_t* blue,
+                                 int32_t* alpha);
+  /// The colour of NUMBER packed as red, green, blue, alpha from the most significant byte.
+  virtual uint32_t packedColorOf(uint32_t number);
+  /// The colour number of the edges of colour NUMBER, as the root model maps it.
+  virtual uint32_t edgeColorOf(uint32_t number);
+  /// The model of the sub-file NAME (or of its low-resolution stud variant): from the tree's cache,
+  /// or found, registered and loaded. Null when there is none; not retained for the caller.
+  virtual BRXModel* findSubModel(const char* name, bool lowRes);
+  virtual const char* getFilename() const;
+  /// Stores a copy of NEWFILENAME (null stays null).
+  virtual void setFilename(const char* newFilename);
+  virtual const char* getName() const;
+  virtual void setName(const char* newName);
+  /// Reads FILE (and closes it), then parses the lines; false when the pass fails.
+  virtual bool loadFromFile(std::FILE* file);
+  /// Dumps this model and, one space further in, the trees of its sub-models to standard output.
+  virtual void print(int indent);
+  /// Parses every line in order, driving the BFC and MPD state; false only when an MPD section fails.
+  virtual bool parse();
+  /// The sub-model cache of the tree, created on first use; null for a model outside any tree.
+  virtual Dictionary* getSubModelCache();
+  virtual bool wantsLowResStuds();
+  /// A new error about no line in particular; the caller owns its one reference.
+  virtual BRXLoadError* makeError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_METHOD(3);
+  virtual BRXLoadError* makeErrorV(BRXErrorType type, const char* format, va_list arguments);
+  /// A new error about LINE; the caller owns its one reference.
+  virtual BRXLoadError* makeLineError(BRXErrorType type, BRXLine* line, const char* format, ...)
+      KNOBFLIP_PRINTF_METHOD(4);
+  virtual BRXLoadError* makeLineErrorV(BRXErrorType type, BRXLine* line, const char* format,
+                                       va_list arguments);
+  /// Every line of the file (null until read); not retained for the caller.
+  virtual ObjectArray* getLineObjects();
+  /// How many leading lines belong to this model itself (in an MPD file, its own section).
+  virtual int32_t getOwnLineCount();
+  /// Opens the first candidate for sub-file NAME; PATH (1024 bytes) gets its path as found on disk.
+  virtual std::FILE* openSubFile(const char* name, char* path);
+  /// Caches MODEL under NAME (taking over the creator's reference) and loads it from FILE if given;
+  /// on failure removes it again and returns false.
+  virtual bool registerSubModel(BRXModel* model, const char* name, std::FILE* file);
+  /// Reads every line of FILE into the line array and closes it; returns true.
+  virtual bool read(std::FILE* file);
+  /// Acts on a comment line met by the pass; returns how many following lines to skip, or < 0.
+  virtual int32_t handleComment(int32_t index, BRXCommentLine* line);
+  /// Hands the lines of the MPD section starting at INDEX to the sub-model NAME; returns the skip count.
+  virtual int32_t handleSectionStart(int32_t index, const char* name);
+  virtual int32_t handleBFCCommand(BRXCommentLine* line);
+  /// Notes MPD sections and part declarations while reading.
+  virtual void noteComment(BRXCommentLine* line);
+  /// Builds an error about no line, posts it and releases it.
+  virtual void raiseError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_METHOD(3);
+  /// Builds an error about LINE, posts it and releases it.
+  virtual void raiseLineError(BRXErrorType type, BRXLine* line, const char* format, ...)
+      KNOBFLIP_PRINTF_METHOD(4);
+  /// Posts ALERT through the alert center; nothing for null.
+  virtual void postToCenter(Alert* alert);
+  /// Every model registered in the tree, held so that releasing the root can break reference
+  /// cycles between them; null for a model outside any tree.
+  virtual ObjectArray* getTreeModels();
+
+  /// The LDraw library directory, settled on the first call for the whole process; "" when none.
+  static const char* libraryDirectory();
+  /// Whether DIRECTORY holds "parts" and "p" folders.
+  static bool isLibraryDirectory(const char* directory);
+  /// How many models are alive in the process.
+  static int32_t getModelCount() { return modelCount; }
+
+  BRXModel* getRootModel() const { return rootModel; }
+  bool isPart() const { return part; }
+  bool isMPD() const { return mpd; }
+  BRXBFCCertify getBFCCertify() const { return static_cast<BRXBFCCertify>(bfcCertify); }
+  bool getBFCClip() const { return bfcClip; }
+  bool getBFCWindingCCW() const { return bfcWindingCCW; }
+  bool getBFCInvertNext() const { return bfcInvertNext; }
+  /// How many references lie between the root model and this one (0 for the root).
+  int32_t getNestingDepth() const { return nestingDepth; }
+
+ protected:
+  BRXModel(const BRXModel& source);
+  BRXModel& operator=(const BRXModel&) = delete;
+  ~BRXModel() override = default;
+
+  /// Builds an error about no line with level LevelError, posts it and releases it.
+  void raiseFatalError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_METHOD(3);
+
+  static int32_t modelCount;
+
+  char* filename;
+  char* name;
+  ObjectArray* lineObjects;
+  BRXModel* rootModel;
+  int32_t ownLineCount;
+  BRXModel* currentSection;
+  int32_t nestingDepth;
+  unsigned foundInParts : 1;
+  unsigned mpdReadStarted : 1;
+  unsigned mpdParseStarted : 1;
+  unsigned actionSeen : 1;
+  unsigned bfcClip : 1;
+  unsigned bfcWindingCCW : 1;
+  unsigned bfcInvertNext : 1;
+  unsigned part : 1;
+  unsigned mpd : 1;
+  signed bfcCertify : 3;
+};
+
+#endif

@@ -1,0 +1,45 @@
+#ifndef KNOBFLIP_LOADER_BRX_ROOT_MODEL_H
+#define KNOBFLIP_LOADER_BRX_ROOT_MODEL_H
+
+#include <cstdint>
+
+#include "loader/brx_model.h"
+
+/// The model of the file a caller asks to load: the top of a model tree. It holds the tree's
+/// sub-model cache while the tree loads and answers the tree-wide questions for every model in it.
+class BRXRootModel : public BRXModel {
+ public:
+  /// An empty root model (count 1) with no cache, normal studs and coloured edges.
+  BRXRootModel();
+
+  RefObject* copy() override;
+  /// Releases the cache and the whole tree, reference cycles included.
+  void dealloc() override;
+  uint32_t edgeColorOf(uint32_t number) override;
+  /// Creates the cache (keys ignore letter case) on first use; not retained for the caller.
+  Dictionary* getSubModelCache() override;
+  bool wantsLowResStuds() override;
+  ObjectArray* getTreeModels() override;
+
+  /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
+  /// an error-level report, when there is no library directory or the file does not open.
+  virtual bool load(const char* path);
+  /// Prints the number of live models, then the tree dump.
+  virtual void print();
+  using BRXModel::print;
+
+ protected:
+  BRXRootModel(const BRXRootModel& source);
+  ~BRXRootModel() override = default;
+
+ private:
+  void releaseCache();
+  void releaseUnheldTreeModels();
+
+  Dictionary* subModelCache;
+  ObjectArray* treeModels;
+  unsigned lowResStuds : 1;
+  unsigned blackEdges : 1;
+};
+
+#endif
