@@ -1,0 +1,46 @@
+#ifndef KNOBFLIP_FOUNDATION_STRING_UTILS_H
+#define KNOBFLIP_FOUNDATION_STRING_UTILS_H
+
+#if defined(__GNUC__)
+#define KNOBFLIP_PRINTF_FUNCTION(formatIndex) __attribute__((format(printf, formatIndex, formatIndex + 1)))
+#else
+#define KNOBFLIP_PRINTF_FUNCTION(formatIndex)
+#endif
+
+// Helpers on NUL-terminated byte strings. Strings they return are allocated with new[] and
+// belong to the caller, who frees them with delete[].
+
+/// A new copy of STRING with EXTRA uninitialised bytes behind its terminator (none when EXTRA is
+/// negative); null for null.
+char* duplicateString(const char* string, int extra = 0);
+
+/// Frees the first COUNT strings of LIST, then LIST itself.
+void freeStringList(char** list, int count);
+
+/// Splits STRING at every character of SEPARATOR: COUNT becomes the number of occurrences of
+/// SEPARATOR as a whole plus 1, and the result holds that many new strings, the non-empty pieces
+/// first and empty strings after them. Null, with COUNT untouched, for an empty or null STRING.
+char** splitAtSeparator(const char* string, const char* separator, int* count);
+
+/// Whether STRING begins with PREFIX, ignoring letter case.
+bool startsWithNoCase(const char* string, const char* prefix);
+/// Whether STRING begins with PREFIX, byte for byte.
+bool startsWith(const char* string, const char* prefix);
+/// Whether STRING ends with SUFFIX, byte for byte.
+bool endsWith(const char* string, const char* suffix);
+
+/// Removes every trailing carriage return and line feed in place; nothing for null.
+void trimLineEnd(char* string);
+/// Moves the text after the leading blanks and tabs to the start of STRING.
+void trimLeadingBlanks(char* string);
+/// Removes every trailing blank and tab in place; nothing for null.
+void trimTrailingBlanks(char* string);
+
+/// Replaces the first OLDCHAR of STRING by NEWCHAR, or every one when ALL is true. Nothing for a
+/// null STRING or a NUL OLDCHAR.
+void replaceChar(char* string, char oldChar, char newChar, bool all);
+
+/// Writes INDENT blanks, then the printf-style message, to standard output.
+void printIndented(int indent, const char* format, ...) KNOBFLIP_PRINTF_FUNCTION(2);
+
+#endif
