@@ -32,6 +32,10 @@ class BRXGeometryLine : public BRXDrawLine {
   /// Reads the line type, the colour number and FLOATCOUNT numbers with FORMAT into FLOATS and
   /// stores the points; on a short read marks the line invalid, records MESSAGE, returns false.
   bool readPoints(const char* format, int floatCount, const char* message, float* floats);
+  /// A new array of COUNT points taken three numbers at a time from FLOATS.
+  static Vec3* makePoints(const float* floats, int count);
+  /// A new array holding the COUNT points of POINTS; null for null.
+  static Vec3* duplicatePoints(const Vec3* points, int count);
 
  private:
   Vec3* points;

@@ -1,0 +1,99 @@
+#include "loader/brx_line.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "foundation/string_utils.h"
+#include "loader/brx_blank_line.h"
+#include "loader/brx_comment_line.h"
+#include "loader/brx_conditional_line.h"
+#include "loader/brx_line_line.h"
+#include "loader/brx_model.h"
+#include "loader/brx_model_line.h"
+#include "loader/brx_quad_line.h"
+#include "loader/brx_triangle_line.h"
+#include "loader/brx_unparsed_line.h"
+
+namespace {
+
+bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+bool consistsOfBlanks(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (!isBlankOrTab(*text)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber) {
+  if (line == nullptr || line[0] == '\0') return new BRXBlankLine(ownerModel, line, lineNumber);
+  // Only the leading integer decides the class; whether the rest fits is for parse to find out.
+  int code = -1;
+  if (std::sscanf(line, "%d", &code) != 1) code = -1;
+  switch (code) {
+    case BRXLineTypeComment:
+      return new BRXCommentLine(ownerModel, line, lineNumber);
+    case BRXLineTypeModel:
+      return new BRXModelLine(ownerModel, line, lineNumber);
+    case BRXLineTypeLine:
+      return new BRXLineLine(ownerModel, line, lineNumber);
+    case BRXLineTypeTriangle:
+      return new BRXTriangleLine(ownerModel, line, lineNumber);
+    case BRXLineTypeQuad:
+      return new BRXQuadLine(ownerModel, line, lineNumber);
+    case BRXLineTypeConditionalLine:
+      return new BRXConditionalLine(ownerModel, line, lineNumber);
+    default:
+      if (consistsOfBlanks(line)) return new BRXBlankLine(ownerModel, line, lineNumber);
+      return new BRXUnparsedLine(ownerModel, line, lineNumber);
+  }
+}
+
+BRXLine::BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
+    : parentModel(ownerModel),
+      line(duplicateString(line, 0)),
+      lineNumber(lineNumber),
+      error(nullptr),
+      valid(true) {}
+
+// A copy starts its own reference count; the recorded error is shared.
+BRXLine::BRXLine(const BRXLine& source)
+    : RefObject(),
+      parentModel(source.parentModel),
+      line(duplicateString(source.line, 0)),
+      lineNumber(source.lineNumber),
+      error(static_cast<BRXLoadError*>(retainObject(source.error))),
+      valid(source.valid) {}
+
+void BRXLine::dealloc() {
+  delete[] line;
+  line = nullptr;
+  releaseObject(error);
+  error = nullptr;
+  RefObject::dealloc();
+}
+
+BRXLoadError* BRXLine::getError() const { return error; }
+
+void BRXLine::print(int) {}
+
+bool BRXLine::isDrawingLine() const { return false; }
+
+BRXModel* BRXLine::getOwnerModel() const { return parentModel; }
+
+bool BRXLine::isValid() const { return valid; }
+
+void BRXLine::clearLine() {
+  delete[] line;
+  line = nullptr;
+}
+
+void BRXLine::setError(BRXErrorType type, const char* format, ...) {
+  releaseObject(error);
+  va_list arguments;
+  va_start(arguments, format);
+  error = parentModel->makeLineErrorV(type, this, format, arguments);
+  va_end(arguments);
+}

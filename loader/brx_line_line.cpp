@@ -1,0 +1,15 @@
+#include "loader/brx_line_line.h"
+
+BRXLineLine::BRXLineLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
+    : BRXGeometryLine(ownerModel, line, lineNumber) {}
+
+RefObject* BRXLineLine::copy() { return new BRXLineLine(*this); }
+
+bool BRXLineLine::parse() {
+  float floats[kMaxFloats];
+  return readPoints("%d %i %f %f %f %f %f %f", 6, "Error parsing line line.", floats);
+}
+
+BRXLineType BRXLineLine::getLineType() const { return BRXLineTypeLine; }
+
+int BRXLineLine::pointCount() const { return 2; }

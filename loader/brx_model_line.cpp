@@ -1,0 +1,101 @@
+#include "loader/brx_model_line.h"
+
+#include <cstdio>
+
+#include "loader/brx_color.h"
+#include "loader/brx_model.h"
+
+namespace {
+
+// Names are read into a buffer of this size; a longer name could not be opened anyway, since
+// paths are built in buffers of the same size.
+const int kNameBufferSize = 1024;
+// %n after the name tells whether the name filled the width without ending.
+const char kModelLineFormat[] = "%d %i %f %f %f %f %f %f %f %f %f %f %f %f %1023s%n";
+const int kModelLineFields = 15;
+
+}  // namespace
+
+BRXModelLine::BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
+    : BRXDrawLine(ownerModel, line, lineNumber),
+      model(nullptr),
+      lowResModel(nullptr),
+      matrix(),
+      color(0),
+      colorNumber(0) {}
+
+BRXModelLine::BRXModelLine(const BRXModelLine& source)
+    : BRXDrawLine(source),
+      model(static_cast<BRXModel*>(copyObject(source.model))),
+      lowResModel(static_cast<BRXModel*>(copyObject(source.lowResModel))),
+      matrix(source.matrix),
+      color(source.color),
+      colorNumber(source.colorNumber) {}
+
+RefObject* BRXModelLine::copy() { return new BRXModelLine(*this); }
+
+void BRXModelLine::dealloc() {
+  replaceSubModels(nullptr, nullptr);
+  BRXLine::dealloc();
+}
+
+BRXLineType BRXModelLine::getLineType() const { return BRXLineTypeModel; }
+
+bool BRXModelLine::parse() {
+  int lineType = 0;
+  float x = 0, y = 0, z = 0, a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0, i = 0;
+  char name[kNameBufferSize] = "";
+  int end = 0;
+  const int read = getLine() == nullptr ? 0
+                                        : std::sscanf(getLine(), kModelLineFormat, &lineType, &colorNumber, &x,
+                                                      &y, &z, &a, &b, &c, &d, &e, &f, &g, &h, &i, name, &end);
+  // A name that fills the buffer and goes on is too long to be a file of this system.
+  const char next = read == kModelLineFields ? getLine()[end] : '\0';
+  if (read != kModelLineFields || (next != '\0' && next != ' ' && next != '\t')) {
+    setValid(false);
+    setError(BRXErrorParse, "Error parsing model line.");
+    return false;
+  }
+  BRXModel* owner = getOwnerModel();
+  BRXModel* found = owner->findSubModel(name, false);
+  if (found == nullptr) {
+    setValid(false);
+    setError(BRXErrorFileNotFound, "Error loading submodel %s", name);
+    return false;
+  }
+  replaceSubModels(found, owner->findSubModel(name, true));
+  int32_t red = 0, green = 0, blue = 0, alpha = 0;
+  owner->colorComponentsOf(static_cast<uint32_t>(colorNumber), &red, &green, &blue, &alpha);
+  color = packRGBA(red, green, blue, alpha);
+  return setTransform(x, y, z, a, b, c, d, e, f, g, h, i);
+}
+
+// Retains the new sub-models before releasing the old ones, so a line parsed twice keeps one
+// reference on each.
+void BRXModelLine::replaceSubModels(BRXModel* newModel, BRXModel* newLowResModel) {
+  retainObject(newModel);
+  retainObject(newLowResModel);
+  releaseObject(model);
+  releaseObject(lowResModel);
+  model = newModel;
+  lowResModel = newLowResModel;
+}
+
+bool BRXModelLine::setTransform(float x, float y, float z, float a, float b, float c, float d, float e,
+                                float f, float g, float h, float i) {
+  const float elements[16] = {a, d, g, 0, b, e, h, 0, c, f, i, 0, x, y, z, 1.0f};
+  for (int index = 0; index < 16; ++index) matrix[index] = elements[index];
+  return true;
+}
+
+BRXModel* BRXModelLine::getModel() const {
+  BRXModel* owner = getOwnerModel();
+  if (owner == nullptr) return nullptr;
+  if (owner->wantsLowResStuds() && lowResModel != nullptr) return lowResModel;
+  return model;
+}
+
+void BRXModelLine::print(int indent) {
+  BRXDrawLine::print(indent);
+  if (BRXModel* subModel = getModel()) subModel->print(indent);
+}

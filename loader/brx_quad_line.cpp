@@ -1,0 +1,15 @@
+#include "loader/brx_quad_line.h"
+
+BRXQuadLine::BRXQuadLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
+    : BRXGeometryLine(ownerModel, line, lineNumber) {}
+
+RefObject* BRXQuadLine::copy() { return new BRXQuadLine(*this); }
+
+bool BRXQuadLine::parse() {
+  float floats[kMaxFloats];
+  return readPoints("%d %i %f %f %f %f %f %f %f %f %f %f %f %f", 12, "Error parsing quad line.", floats);
+}
+
+BRXLineType BRXQuadLine::getLineType() const { return BRXLineTypeQuad; }
+
+int BRXQuadLine::pointCount() const { return 4; }

@@ -1,0 +1,15 @@
+#include "loader/brx_triangle_line.h"
+
+BRXTriangleLine::BRXTriangleLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
+    : BRXGeometryLine(ownerModel, line, lineNumber) {}
+
+RefObject* BRXTriangleLine::copy() { return new BRXTriangleLine(*this); }
+
+bool BRXTriangleLine::parse() {
+  float floats[kMaxFloats];
+  return readPoints("%d %i %f %f %f %f %f %f %f %f %f", 9, "Error parsing triangle line.", floats);
+}
+
+BRXLineType BRXTriangleLine::getLineType() const { return BRXLineTypeTriangle; }
+
+int BRXTriangleLine::pointCount() const { return 3; }
