@@ -6,13 +6,13 @@
 #include <cstdio>
 
 #include "foundation/ref_object.h"
+#include "foundation/typed_object_array.h"
 #include "loader/brx_line.h"
 #include "loader/brx_load_error.h"
 
 class Alert;
 class BRXCommentLine;
 class Dictionary;
-class ObjectArray;
 
 /// Whether a model is certified for back-face culling: not yet said, declared off, or on.
 enum BRXBFCCertify : int32_t {
@@ -67,7 +67,7 @@ class BRXModel : public RefObject {
   virtual BRXLoadError* makeLineErrorV(BRXErrorType type, BRXLine* line, const char* format,
                                        va_list arguments);
   /// Every line of the file (null until read); not retained for the caller.
-  virtual ObjectArray* getLineObjects();
+  virtual TypedObjectArray<BRXLine>* getLineObjects();
   /// How many leading lines belong to this model itself (in an MPD file, its own section).
   virtual int32_t getOwnLineCount();
   /// Opens the first candidate for sub-file NAME; PATH (1024 bytes) gets its path as found on disk.
@@ -93,7 +93,7 @@ class BRXModel : public RefObject {
   virtual void postToCenter(Alert* alert);
   /// Every model registered in the tree, held so that releasing the root can break reference
   /// cycles between them; null for a model outside any tree.
-  virtual ObjectArray* getTreeModels();
+  virtual TypedObjectArray<BRXModel>* getTreeModels();
 
   /// The LDraw library directory, settled on the first call for the whole process; "" when none.
   static const char* libraryDirectory();
@@ -113,6 +113,8 @@ class BRXModel : public RefObject {
   int32_t getNestingDepth() const { return nestingDepth; }
 
  protected:
+  friend class BRXRootModel;
+
   BRXModel(const BRXModel& source);
   BRXModel& operator=(const BRXModel&) = delete;
   ~BRXModel() override = default;
@@ -124,10 +126,11 @@ class BRXModel : public RefObject {
 
   char* filename;
   char* name;
-  ObjectArray* lineObjects;
+  TypedObjectArray<BRXLine>* lineObjects;
   BRXModel* rootModel;
   int32_t ownLineCount;
   BRXModel* currentSection;
+  // References between the root and this model, for the nesting limit.
   int32_t nestingDepth;
   unsigned foundInParts : 1;
   unsigned mpdReadStarted : 1;
@@ -138,6 +141,9 @@ class BRXModel : public RefObject {
   unsigned bfcInvertNext : 1;
   unsigned part : 1;
   unsigned mpd : 1;
+  // Set while this model is being dumped or copied, so that a reference cycle ends there.
+  unsigned printing : 1;
+  unsigned copying : 1;
   signed bfcCertify : 3;
 };
 

@@ -19,7 +19,7 @@ class BRXRootModel : public BRXModel {
   /// Creates the cache (keys ignore letter case) on first use; not retained for the caller.
   Dictionary* getSubModelCache() override;
   bool wantsLowResStuds() override;
-  ObjectArray* getTreeModels() override;
+  TypedObjectArray<BRXModel>* getTreeModels() override;
 
   /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
   /// an error-level report, when there is no library directory or the file does not open.
@@ -37,7 +37,7 @@ class BRXRootModel : public BRXModel {
   void releaseUnheldTreeModels();
 
   Dictionary* subModelCache;
-  ObjectArray* treeModels;
+  TypedObjectArray<BRXModel>* treeModels;
   unsigned lowResStuds : 1;
   unsigned blackEdges : 1;
 };
