@@ -1,0 +1,20 @@
+#ifndef KNOBFLIP_APP_CHILD_PROCESS_TESTING_H
+#define KNOBFLIP_APP_CHILD_PROCESS_TESTING_H
+
+#include <string>
+#include <vector>
+
+/// What a finished child process left behind.
+struct ChildResult {
+  std::string out;   ///< everything written to standard output
+  std::string err;   ///< everything written to standard error
+  int exitCode = -1; ///< the exit status, 128 + N when killed by signal N, -1 when it never ran
+};
+
+/// Runs PROGRAM with ARGUMENTS (without the program name) in DIRECTORY with exactly the variables
+/// of ENVIRONMENT ("NAME=value"), no standard input, and waits for it. A child still running after
+/// a minute is killed.
+ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& directory, const std::vector<std::string>& environment);
+
+#endif

@@ -1,0 +1,127 @@
+#include "app/end_to_end_testing.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+
+#include "app/child_process_testing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A new, empty folder of a name no other test (or test process) uses.
+std::string makeFreshFolder() {
+  std::error_code error;
+  fs::path base = fs::temp_directory_path(error);
+  if (error) base = "/tmp";
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = base / ("knobflip-e2e-" + std::to_string(random()));
+    if (fs::create_directory(candidate, error)) return fs::canonical(candidate).string();
+  }
+  return std::string();
+}
+
+// Sanitizer settings and the search path reach the child; nothing else of the caller's environment
+// does, so a user's LDRAWDIR or ldraw.ini cannot change what the tests see.
+const char* const kInherited[] = {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
+
+void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  if (!file) ADD_FAILURE() << "cannot write " << path;
+}
+
+}  // namespace
+
+void EndToEndTest::SetUp() {
+  root_ = makeFreshFolder();
+  ASSERT_FALSE(root_.empty()) << "no temporary folder";
+  fs::create_directories(root_ + "/work");
+  fs::create_directories(root_ + "/home");
+  fs::create_directories(LibraryPath("parts"));
+  fs::create_directories(LibraryPath("p"));
+  for (const char* name : kInherited) {
+    if (const char* value = std::getenv(name)) environment_[name] = value;
+  }
+  environment_["HOME"] = root_ + "/home";
+  environment_["LDRAWDIR"] = LibraryPath();
+}
+
+void EndToEndTest::TearDown() {
+  if (root_.empty()) return;
+  std::error_code error;
+  // Tests may leave folders without permissions; give them back so the tree can go.
+  for (auto it = fs::recursive_directory_iterator(root_, error); !error && it != fs::end(it);
+       it.increment(error)) {
+    if (it->is_directory(error)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+  }
+  fs::remove_all(root_, error);
+}
+
+std::string EndToEndTest::Path(const std::string& relative) const {
+  return relative.empty() ? root_ + "/work" : root_ + "/work/" + relative;
+}
+
+std::string EndToEndTest::LibraryPath(const std::string& relative) const {
+  return relative.empty() ? root_ + "/ldraw" : root_ + "/ldraw/" + relative;
+}
+
+void EndToEndTest::Write(const std::string& relative, const std::string& text) const {
+  writeFile(Path(relative), text);
+}
+
+void EndToEndTest::WriteLibrary(const std::string& relative, const std::string& text) const {
+  writeFile(LibraryPath(relative), text);
+}
+
+void EndToEndTest::MakeFolder(const std::string& relative) const { fs::create_directories(Path(relative)); }
+
+std::string EndToEndTest::Read(const std::string& relative) const {
+  std::ifstream file(Path(relative), std::ios::binary);
+  if (!file) {
+    ADD_FAILURE() << "cannot read " << relative;
+    return std::string();
+  }
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool EndToEndTest::Exists(const std::string& relative) const {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(Path(relative), error));
+}
+
+EndToEndTest::Tree EndToEndTest::Snapshot(const std::string& relative) const {
+  Tree tree;
+  fs::path top = Path(relative);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
+    std::string name = entry.path().lexically_relative(top).generic_string();
+    if (entry.is_directory()) {
+      tree[name + "/"] = std::string();
+    } else {
+      tree[name] = Read((fs::path(relative) / name).generic_string());
+    }
+  }
+  return tree;
+}
+
+void EndToEndTest::SetEnv(const std::string& name, const std::string& value) { environment_[name] = value; }
+
+void EndToEndTest::UnsetEnv(const std::string& name) { environment_.erase(name); }
+
+std::string EndToEndTest::Run(const std::vector<std::string>& arguments) { return RunIn("", arguments); }
+
+std::string EndToEndTest::RunIn(const std::string& relative, const std::vector<std::string>& arguments) {
+  std::vector<std::string> environment;
+  for (const auto& [name, value] : environment_) environment.push_back(name + "=" + value);
+  ChildResult result = runChild(KNOBFLIP_BINARY, arguments, Path(relative), environment);
+  stderr_ = result.err;
+  exitCode_ = result.exitCode;
+  return result.out;
+}

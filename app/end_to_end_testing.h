@@ -1,0 +1,57 @@
+#ifndef KNOBFLIP_APP_END_TO_END_TESTING_H
+#define KNOBFLIP_APP_END_TO_END_TESTING_H
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+/// Runs the real knobflip binary in a fresh temporary folder per test. The folder holds "work/"
+/// (where files are written and the binary runs) and "ldraw/" with empty parts/ and p/ folders, which
+/// LDRAWDIR names. Relative paths of the helpers are taken from the work folder, with '/' between parts.
+class EndToEndTest : public ::testing::Test {
+ protected:
+  /// Path -> contents of every file below a folder; folders appear as "name/" with empty contents.
+  using Tree = std::map<std::string, std::string>;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  /// Absolute path of RELATIVE below the work folder, as the system reports the folder (no symlinks).
+  std::string Path(const std::string& relative = "") const;
+  /// Absolute path of RELATIVE below the library folder.
+  std::string LibraryPath(const std::string& relative = "") const;
+
+  /// Writes TEXT byte for byte to RELATIVE, creating its folders.
+  void Write(const std::string& relative, const std::string& text) const;
+  /// Writes TEXT to RELATIVE below the library folder ("parts/3001.dat").
+  void WriteLibrary(const std::string& relative, const std::string& text) const;
+  /// Creates the folder RELATIVE and its parents.
+  void MakeFolder(const std::string& relative) const;
+  /// The bytes of RELATIVE; records a test failure and answers "" when it cannot be read.
+  std::string Read(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+  /// Every file and folder below RELATIVE, keyed by the path below it.
+  Tree Snapshot(const std::string& relative = "") const;
+
+  /// Sets or replaces a variable of the child's environment; UnsetEnv removes one (LDRAWDIR too).
+  void SetEnv(const std::string& name, const std::string& value);
+  void UnsetEnv(const std::string& name);
+
+  /// Runs knobflip with ARGUMENTS in the work folder and returns its standard output.
+  std::string Run(const std::vector<std::string>& arguments);
+  /// The same in the folder RELATIVE below the work folder.
+  std::string RunIn(const std::string& relative, const std::vector<std::string>& arguments);
+  /// Standard error and exit code of the last run.
+  const std::string& Stderr() const { return stderr_; }
+  int ExitCode() const { return exitCode_; }
+
+ private:
+  std::string root_;
+  std::map<std::string, std::string> environment_;
+  std::string stderr_;
+  int exitCode_ = -1;
+};
+
+#endif

@@ -1,0 +1,173 @@
+#include "app/knobflip_app.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/alert_center.h"
+#include "foundation/platform/platform.h"
+#include "foundation/string_utils.h"
+#include "loader/brx_load_error.h"
+
+namespace {
+
+// Paths and names are built in buffers of this size, so they are limited to one byte less.
+const unsigned kPathSize = 1024;
+
+// Every load problem is posted as an alert of this kind.
+const int32_t kLoadErrorKind = 1;
+
+const char kBothModes[] = "Warning: -s and -d both specified; ignoring -d.\n";
+
+const char kUsage[] =
+    "Knobflip v0.1\n\n"
+    "Usage:\n"
+    "    Knobflip [options] filename [filename2, filename3, ...]\n\n"
+    "Options:\n"
+    "    -d   Delete .kfs and .kf2 files created by a previous run of Knobflip\n"
+    "         for the specified filename or filenames.  (Cannot be used with -s.)\n"
+    "    -s   Safe mode.  Do not overwrite existing .kfs and .kf2 files.  If you\n"
+    "         have run the file before, this will probably produce no new output.\n"
+    "         (Cannot be used with -d.)\n"
+    "    -v   Give verbose error and status messages.  Error messages will include\n"
+    "         errors that don't effect the functionality of Knobflip, but\n"
+    "         might prevent both the original file and the .kfs file from rendering\n"
+    "         correctly.\n"
+    "    --   No more options follow.  Use this as the final option to process a\n"
+    "         file with a filename that begins with '-'.\n\n"
+    "Multiple options must be separated by spaces.\n"
+    "Filenames cannot include wildcard characters (such as '*' and '?').\n"
+    "If you don't have an ldraw.ini file that specifies your LDraw directory, set\n"
+    "the LDRAWDIR environment variable to contain the full path to your LDraw\n"
+    "directory.\n";
+
+// Options are matched whole, ignoring letter case.
+bool isOption(const char* argument, const char* option) {
+  for (; *argument != '\0' && *option != '\0'; ++argument, ++option) {
+    if (std::toupper(static_cast<unsigned char>(*argument)) != std::toupper(static_cast<unsigned char>(*option))) {
+      return false;
+    }
+  }
+  return *argument == *option;
+}
+
+void printDirectoryNotFound(const char* path) { std::printf("Couldn't find directory for file %s\n", path); }
+
+// Enters the directory part of PATH, the text before SLASH (its last '/'), and writes the working
+// directory followed by the rest of PATH into BUFFER.
+bool enterDirectoryOf(char* path, char* slash, char* buffer, unsigned size) {
+  *slash = '\0';
+  // An empty directory part is the root, as in "/car.dat".
+  bool entered = platform::changeDirectory(slash == path ? "/" : path);
+  *slash = '/';
+  if (!entered || !platform::currentDirectory(buffer, size)) return false;
+  std::size_t used = std::strlen(buffer);
+  // The root is reported with its separator; do not double it.
+  const char* rest = (used > 0 && buffer[used - 1] == '/') ? slash + 1 : slash;
+  if (used + std::strlen(rest) >= size) return false;
+  std::strcpy(buffer + used, rest);
+  return true;
+}
+
+}  // namespace
+
+int KnobflipApp::run(int argc, const char* const* argv) {
+  char startDirectory[kPathSize];
+  // Without its start directory the run cannot find relative names again after the first file.
+  bool inStartDirectory = platform::currentDirectory(startDirectory, sizeof startDirectory);
+  AlertCenter::subscribe(kLoadErrorKind, this, static_cast<AlertCallback>(&KnobflipApp::printLoadError));
+
+  int result = 0;
+  char fullPath[kPathSize];
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (processOption(argument)) continue;
+    filenameSeen = true;
+    errorShown = false;
+    if (!inStartDirectory) {
+      printDirectoryNotFound(argument);
+      result = 1;
+    } else if (!resolvePath(argument, fullPath, sizeof fullPath)) {
+      result = 1;
+    }
+    if (errorShown) result = 1;
+    aborted = false;
+    inStartDirectory = inStartDirectory && platform::changeDirectory(startDirectory);
+  }
+  if (!filenameSeen) printUsage();
+  return result;
+}
+
+bool KnobflipApp::processOption(const char* argument) {
+  if (optionsEnded) return false;
+  bool safe = isOption(argument, "-s");
+  bool remove = isOption(argument, "-d");
+  bool loud = isOption(argument, "-v");
+  if (isOption(argument, "--")) {
+    optionsEnded = true;
+  } else if ((safe || remove || loud) && filenameSeen) {
+    std::printf("Error: -%c specified after a filename; ignoring.\n", safe ? 's' : remove ? 'd' : 'v');
+  } else if (safe) {
+    // Safe mode wins over delete mode, whichever came first.
+    if (deleteMode) std::fputs(kBothModes, stdout);
+    deleteMode = false;
+    overwrite = false;
+  } else if (remove) {
+    if (overwrite) {
+      deleteMode = true;
+    } else {
+      std::fputs(kBothModes, stdout);
+    }
+  } else if (loud) {
+    verbose = true;
+  } else if (argument[0] == '-') {
+    std::printf("Unknown option: %s\n", argument);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void KnobflipApp::printUsage() { std::fputs(kUsage, stdout); }
+
+void KnobflipApp::printLoadError(Alert* alert) {
+  if (alert == nullptr) return;
+  // Only load errors are posted with this kind.
+  BRXLoadError* error = static_cast<BRXLoadError*>(alert);
+  bool serious = error->getLevel() == LevelError;
+  if (!verbose && !serious) return;
+  errorShown = errorShown || serious;
+
+  std::printf("%s", error->getTypeName());
+  if (error->getLineNumber() >= 0) std::printf(" on line %d", static_cast<int>(error->getLineNumber()));
+  std::printf(" in: ");
+  if (error->getFilename() != nullptr) {
+    char* shown = duplicateString(error->getFilename(), 0);
+    platform::useNativeSeparators(shown);
+    std::printf("%s:\n", shown);
+    delete[] shown;
+  } else {
+    std::printf("<Unknown file>:\n");
+  }
+  if (error->getMessage() != nullptr) std::printf("    %s\n", error->getMessage());
+  if (error->getLineText() != nullptr) std::printf("    %s\n", error->getLineText());
+}
+
+bool KnobflipApp::resolvePath(const char* path, char* buffer, unsigned size) {
+  bool resolved = false;
+  // A path that does not fit is refused, never cut short and used.
+  if (std::strlen(path) < size) {
+    char* copy = duplicateString(path, 0);
+    replaceChar(copy, '\\', '/', true);
+    char* slash = std::strrchr(copy, '/');
+    if (slash != nullptr) {
+      resolved = enterDirectoryOf(copy, slash, buffer, size);
+    } else {
+      std::strcpy(buffer, copy);
+      resolved = true;
+    }
+    delete[] copy;
+  }
+  if (!resolved) printDirectoryNotFound(path);
+  return resolved;
+}

@@ -1,0 +1,52 @@
+#ifndef KNOBFLIP_APP_KNOBFLIP_APP_H
+#define KNOBFLIP_APP_KNOBFLIP_APP_H
+
+#include "foundation/alert.h"
+#include "foundation/ref_object.h"
+
+/// The stud correction tool: reads the command line, processes every named model file in turn and
+/// prints what happened. One instance lives for the whole run.
+class KnobflipApp : public RefObject {
+ public:
+  KnobflipApp() = default;
+
+  /// Processes ARGV[1] to ARGV[ARGC - 1] from left to right. Returns 0, or 1 when a named file could
+  /// not be found or loaded.
+  int run(int argc, const char* const* argv);
+
+  /// Consumes ARGUMENT when it is an option, also a refused or unknown one, printing what it refuses;
+  /// returns false when it is a file name.
+  bool processOption(const char* argument);
+
+  /// Prints the usage text.
+  void printUsage();
+
+  /// Prints the load error ALERT: always when it is of level error, every level in verbose mode.
+  void printLoadError(Alert* alert);
+
+  /// Changes into the directory of PATH ('\' read as '/') and writes the file's full path into
+  /// BUFFER of SIZE bytes; a name without directory stays as given. Prints why when it fails.
+  bool resolvePath(const char* path, char* buffer, unsigned size);
+
+  bool getDeleteMode() const { return deleteMode; }
+  bool getOverwrite() const { return overwrite; }
+  bool getVerbose() const { return verbose; }
+  bool getOptionsEnded() const { return optionsEnded; }
+  bool getFilenameSeen() const { return filenameSeen; }
+
+ protected:
+  ~KnobflipApp() override = default;
+
+ private:
+  bool deleteMode = false;
+  bool overwrite = true;
+  bool verbose = false;
+  bool aborted = false;
+  bool optionsEnded = false;
+  bool filenameSeen = false;
+  // Set when a load error of level error was printed for the current file; such a file fails even
+  // when its load went on.
+  bool errorShown = false;
+};
+
+#endif

@@ -1,0 +1,224 @@
+#include "app/knobflip_app.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "loader/brx_load_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh application object per test, released at the end.
+class KnobflipAppTest : public ::testing::Test {
+ protected:
+  void TearDown() override { app->release(); }
+
+  KnobflipApp* app = new KnobflipApp();
+};
+
+struct OptionCase {
+  const char* name;
+  std::vector<const char*> arguments;
+  std::vector<bool> consumed;
+  const char* output;
+  bool deleteMode;
+  bool overwrite;
+  bool verbose;
+};
+
+const char kBothModes[] = "Warning: -s and -d both specified; ignoring -d.\n";
+
+const OptionCase kOptionCases[] = {
+    {"Safe", {"-s"}, {true}, "", false, false, false},
+    {"Delete", {"-d"}, {true}, "", true, true, false},
+    {"Verbose", {"-v"}, {true}, "", false, true, true},
+    {"UpperCase", {"-S", "-V"}, {true, true}, "", false, false, true},
+    {"UpperCaseDelete", {"-D"}, {true}, "", true, true, false},
+    {"SafeAfterDeleteWins", {"-d", "-s"}, {true, true}, kBothModes, false, false, false},
+    {"DeleteAfterSafeIgnored", {"-s", "-d"}, {true, true}, kBothModes, false, false, false},
+    {"RepeatedOptionsAreQuiet", {"-d", "-d", "-v", "-v"}, {true, true, true, true}, "", true, true, true},
+    {"Unknown", {"-x"}, {true}, "Unknown option: -x\n", false, true, false},
+    {"LoneDash", {"-"}, {true}, "Unknown option: -\n", false, true, false},
+    {"GluedOptionsAreUnknown", {"-sv"}, {true}, "Unknown option: -sv\n", false, true, false},
+    {"FileName", {"car.dat"}, {false}, "", false, true, false},
+    {"EmptyArgumentIsAFileName", {""}, {false}, "", false, true, false},
+    {"EndOfOptions", {"--", "-s", "--", "-x"}, {true, false, false, false}, "", false, true, false},
+};
+
+class ProcessOptionTest : public KnobflipAppTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(ProcessOptionTest, ConsumesPrintsAndSetsModes) {
+  const OptionCase& row = GetParam();
+  std::vector<bool> consumed;
+  testing::internal::CaptureStdout();
+  for (const char* argument : row.arguments) consumed.push_back(app->processOption(argument));
+  EXPECT_EQ(row.output, testing::internal::GetCapturedStdout());
+  EXPECT_EQ(row.consumed, consumed);
+  EXPECT_EQ(row.deleteMode, app->getDeleteMode());
+  EXPECT_EQ(row.overwrite, app->getOverwrite());
+  EXPECT_EQ(row.verbose, app->getVerbose());
+  EXPECT_FALSE(app->getFilenameSeen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProcessOptionTest, ::testing::ValuesIn(kOptionCases),
+                         [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
+
+// Works in a fresh folder (as the system names it) and returns to the start folder afterwards, since
+// resolving a path changes the working directory.
+class ResolvePathTest : public KnobflipAppTest {
+ protected:
+  void SetUp() override {
+    char start[PATH_MAX];
+    ASSERT_NE(nullptr, getcwd(start, sizeof start));
+    startFolder = start;
+    fs::path base = fs::temp_directory_path() / ("knobflip-resolve-" + std::to_string(getpid()));
+    fs::create_directories(base / "sub" / "inner");
+    folder = fs::canonical(base).string();
+    ASSERT_EQ(0, chdir(folder.c_str()));
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(0, chdir(startFolder.c_str()));
+    fs::remove_all(folder);
+    KnobflipAppTest::TearDown();
+  }
+
+  static std::string workingDirectory() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
+  }
+
+  // Resolves PATH into a buffer of SIZE bytes; returns the buffer's text, or "FAILED" when refused.
+  std::string resolve(const std::string& path, unsigned size = 1024) {
+    std::vector<char> buffer(size, '#');
+    return app->resolvePath(path.c_str(), buffer.data(), size) ? buffer.data() : "FAILED";
+  }
+
+  std::string startFolder;
+  std::string folder;
+};
+
+TEST_F(ResolvePathTest, EntersTheFilesDirectoryAndBuildsTheFullPath) {
+  struct Row {
+    const char* path;
+    const char* fullPath;  // below the test folder, "" for the test folder itself
+    const char* directory;
+  };
+  const Row rows[] = {
+      {"sub/car.dat", "/sub/car.dat", "/sub"},
+      {"sub\\car.dat", "/sub/car.dat", "/sub"},
+      {"sub\\inner/car.dat", "/sub/inner/car.dat", "/sub/inner"},
+      {"./sub//car.dat", "/sub/car.dat", "/sub"},
+      {"sub/inner/../car.dat", "/sub/car.dat", "/sub"},
+      {"sub/", "/sub/", "/sub"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    ASSERT_EQ(0, chdir(folder.c_str()));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(folder + row.fullPath, resolve(row.path));
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(folder + row.directory, workingDirectory());
+  }
+}
+
+TEST_F(ResolvePathTest, NameWithoutDirectoryStaysRelative) {
+  EXPECT_EQ("car.dat", resolve("car.dat"));
+  EXPECT_EQ(folder, workingDirectory());
+}
+
+// A file directly in the root has an empty directory part; the root is entered and not doubled.
+TEST_F(ResolvePathTest, FileInTheRoot) {
+  EXPECT_EQ("/car.dat", resolve("/car.dat"));
+  EXPECT_EQ("/", workingDirectory());
+  EXPECT_EQ("/", resolve("\\"));
+}
+
+TEST_F(ResolvePathTest, MissingDirectoryFails) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ("FAILED", resolve("missing\\car.dat"));
+  EXPECT_EQ("Couldn't find directory for file missing\\car.dat\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ(folder, workingDirectory());
+}
+
+// The full path must fit with its terminator; a longer one is refused, never cut short.
+TEST_F(ResolvePathTest, FullPathMustFitTheBuffer) {
+  std::string fullPath = folder + "/sub/car.dat";
+  unsigned fits = static_cast<unsigned>(fullPath.size() + 1);
+  EXPECT_EQ(fullPath, resolve("sub/car.dat", fits));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ("FAILED", resolve("sub/car.dat", fits - 1));
+  EXPECT_EQ("Couldn't find directory for file sub/car.dat\n", testing::internal::GetCapturedStdout());
+}
+
+TEST_F(ResolvePathTest, NameMustFitTheBuffer) {
+  EXPECT_EQ("car.dat", resolve("car.dat", 8));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ("FAILED", resolve("car.dat", 7));
+  EXPECT_EQ("Couldn't find directory for file car.dat\n", testing::internal::GetCapturedStdout());
+}
+
+// The working directory alone can be too long for the buffer.
+TEST_F(ResolvePathTest, WorkingDirectoryMustFitTheBuffer) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ("FAILED", resolve("sub/x", static_cast<unsigned>(folder.size() + 2)));
+  EXPECT_EQ("Couldn't find directory for file sub/x\n", testing::internal::GetCapturedStdout());
+}
+
+struct LoadErrorCase {
+  const char* name;
+  BRXErrorType type;
+  const char* message;
+  const char* filename;
+  const char* lineText;
+  int32_t lineNumber;
+  BRXErrorLevel level;
+  bool verbose;
+  const char* output;
+};
+
+const LoadErrorCase kLoadErrorCases[] = {
+    {"WarningHiddenWhenQuiet", BRXErrorParse, "Couldn't parse line.", "car.dat", "1 2", 3, LevelWarning, false,
+     ""},
+    {"WarningShownWhenVerbose", BRXErrorParse, "Couldn't parse line.", "models/car.dat", "1 2", 3, LevelWarning,
+     true, "Parse error on line 3 in: models/car.dat:\n    Couldn't parse line.\n    1 2\n"},
+    {"ErrorShownWhenQuiet", BRXErrorFileNotFound, "Could not find main model file.", "/tmp/m/car.dat", nullptr, -1,
+     LevelError, false, "File not found error in: /tmp/m/car.dat:\n    Could not find main model file.\n"},
+    {"LineZeroIsShown", BRXErrorMPD, "x", "a.dat", nullptr, 0, LevelWarning, true,
+     "MPD error on line 0 in: a.dat:\n    x\n"},
+    {"NoFileNoMessage", BRXErrorGeneral, nullptr, nullptr, nullptr, -1, LevelError, false,
+     "General error in: <Unknown file>:\n"},
+    {"UnknownType", static_cast<BRXErrorType>(13), "m", "a.dat", "0 x", 7, LevelError, true,
+     "Unknown error on line 7 in: a.dat:\n    m\n    0 x\n"},
+};
+
+class PrintLoadErrorTest : public KnobflipAppTest, public ::testing::WithParamInterface<LoadErrorCase> {};
+
+TEST_P(PrintLoadErrorTest, PrintsByLevel) {
+  const LoadErrorCase& row = GetParam();
+  if (row.verbose) app->processOption("-v");
+  BRXLoadError* error = new BRXLoadError(row.type, row.message, row.filename, row.lineText, row.lineNumber, nullptr);
+  error->setLevel(row.level);
+  testing::internal::CaptureStdout();
+  app->printLoadError(error);
+  EXPECT_EQ(row.output, testing::internal::GetCapturedStdout());
+  EXPECT_EQ(1, error->getRetainCount());
+  error->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PrintLoadErrorTest, ::testing::ValuesIn(kLoadErrorCases),
+                         [](const ::testing::TestParamInfo<LoadErrorCase>& info) { return info.param.name; });
+
+TEST_F(KnobflipAppTest, NullAlertPrintsNothing) {
+  testing::internal::CaptureStdout();
+  app->printLoadError(nullptr);
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+}
+
+}  // namespace
