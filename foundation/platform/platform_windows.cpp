@@ -1,13 +1,116 @@
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
 
-#include <direct.h>
-
 namespace platform {
+namespace {
 
-bool currentDirectory(char* buffer, std::size_t size) {
-  return _getcwd(buffer, static_cast<int>(size)) != nullptr;
+/// The volume and index that identify the file PATH; false when it cannot be opened.
+bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* information) {
+  // No access rights are asked for, only attributes; backup semantics let folders open too.
+  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const BOOL known = GetFileInformationByHandle(handle, information);
+  CloseHandle(handle);
+  return known != 0;
 }
 
-bool changeDirectory(const char* path) { return _chdir(path) == 0; }
+}  // namespace
+
+bool currentDirectory(char* buffer, std::size_t size) {
+  return buffer != nullptr && size != 0 && size <= INT_MAX &&
+         _getcwd(buffer, static_cast<int>(size)) != nullptr;
+}
+
+bool changeDirectory(const char* path) { return path != nullptr && _chdir(path) == 0; }
+
+// The file system ignores letter case itself.
+bool changeDirectoryAnyCase(const char* path) { return changeDirectory(path); }
+
+std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::size_t size) {
+  if (path == nullptr || mode == nullptr || std::strlen(path) >= size) return nullptr;
+  std::FILE* file = std::fopen(path, mode);
+  if (file != nullptr) copyBounded(path, std::strlen(path), found, size);
+  return file;
+}
+
+std::size_t readIniLibraryDirectory(char* buffer, std::size_t size) {
+  if (buffer == nullptr || size == 0) return 0;
+  buffer[0] = '\0';
+  // No path is that long; the bound keeps the size within a DWORD.
+  const std::size_t usable = std::min<std::size_t>(size, 1 << 16);
+  // One byte more than the caller has shows whether the reader cut the value short.
+  std::vector<char> value(usable + 1);
+  const DWORD length = GetPrivateProfileStringA("LDraw", "BaseDirectory", "", value.data(),
+                                                static_cast<DWORD>(value.size()), "ldraw.ini");
+  if (length == 0 || length >= usable) return 0;
+  return copyBounded(value.data(), length, buffer, size) ? length : 0;
+}
+
+const char* const* defaultLibraryDirectories() {
+  static const char* const directories[] = {"C:\\LDRAW", nullptr};
+  return directories;
+}
+
+bool makeAbsolute(const char* path, char* buffer, std::size_t size) {
+  return path != nullptr && buffer != nullptr && size != 0 && _fullpath(buffer, path, size) != nullptr;
+}
+
+void useNativeSeparators(char* path) {
+  for (; path != nullptr && *path != '\0'; ++path) {
+    if (*path == '/') *path = '\\';
+  }
+}
+
+bool isSameFile(const char* first, const char* second) {
+  BY_HANDLE_FILE_INFORMATION a;
+  BY_HANDLE_FILE_INFORMATION b;
+  return first != nullptr && second != nullptr && fileIdentity(first, &a) && fileIdentity(second, &b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size) {
+  if (path == nullptr) return nullptr;
+  static unsigned serial = 0;
+  const std::string stem = std::string(path) + ".tmp" + std::to_string(GetCurrentProcessId()) + "-";
+  // Names are tried until one is new; an exclusive create makes the choice safe.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!copyBounded(stem + std::to_string(serial++), temporary, size)) return nullptr;
+    const int descriptor = _open(temporary, _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "w");
+    if (file == nullptr) {
+      _close(descriptor);
+      std::remove(temporary);
+    }
+    return file;
+  }
+  return nullptr;
+}
+
+bool replaceFile(const char* from, const char* to) {
+  return from != nullptr && to != nullptr && MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
 
 }  // namespace platform
