@@ -23,19 +23,21 @@ bool changeDirectoryAnyCase(const char* path);
 /// matched against its folder's entries ignoring ASCII letter case (an exact match first, else the
 /// first match in byte order). On success writes the path as found on disk (same form as PATH,
 /// relative stays relative) into FOUND of SIZE bytes. Returns null when nothing matches or FOUND is
-/// too small. Each folder is listed at most once per process.
+/// too small. Each folder is listed at most once per process, so an entry made later is found only
+/// under its exact name.
 std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::size_t size);
 
 /// Reads BaseDirectory of section LDraw from the user's ldraw.ini into BUFFER of SIZE bytes.
-/// Returns the length read, 0 when there is no such file, section or key.
+/// Returns the length read, 0 (BUFFER empty) when there is no such file, section or key, or when
+/// the value does not fit.
 std::size_t readIniLibraryDirectory(char* buffer, std::size_t size);
 
 /// The library folders tried when neither the environment nor ldraw.ini names a usable one, in
-/// order, ending with a null entry.
+/// order, ending with a null entry. Settled at the first call (on POSIX from HOME).
 const char* const* defaultLibraryDirectories();
 
 /// Makes the relative path PATH absolute against the working directory into BUFFER; an absolute
-/// PATH is copied. Returns false when it does not fit.
+/// PATH is copied. Returns false when it does not fit or the working directory cannot be read.
 bool makeAbsolute(const char* path, char* buffer, std::size_t size);
 
 /// Turns a loader path (separated by '/') into the form shown to users and used for the names of
@@ -46,7 +48,8 @@ void useNativeSeparators(char* path);
 bool isSameFile(const char* first, const char* second);
 
 /// Creates and opens for writing (text mode) a new file with a unique name in the folder of
-/// PATH, and writes its name into TEMPORARY of SIZE bytes. Returns null on failure.
+/// PATH, with the permissions of any new file, and writes its name into TEMPORARY of SIZE bytes.
+/// Returns null on failure, leaving no file behind.
 std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size);
 
 /// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure.
