@@ -17,10 +17,7 @@ void collapseBlankRuns(char* text) {
   *write = '\0';
 }
 
-// Whole-string equality ignoring letter case.
-bool equalsNoCase(const char* string, const char* other) {
-  return std::strlen(string) == std::strlen(other) && startsWithNoCase(string, other);
-}
+bool equalsNoCase(const char* string, const char* other) { return compareNoCase(string, other) == 0; }
 
 }  // namespace
 
