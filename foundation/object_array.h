@@ -43,7 +43,7 @@ class ObjectArray : public PtrArray {
   ~ObjectArray() override = default;
 
   /// Stores a copy of every element into the empty DESTINATION, which has room for them.
-  void copyElementsInto(ObjectArray* destination);
+  void copyElementsInto(ObjectArray* destination) const;
 };
 
 #endif

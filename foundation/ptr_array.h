@@ -47,6 +47,9 @@ class PtrArray : public RefObject {
  protected:
   ~PtrArray() override = default;
 
+  /// Appends every element, in order, to DESTINATION.
+  void copyPointersInto(PtrArray* destination) const;
+
   void** items = nullptr;
   uint32_t count = 0;
   uint32_t capacity = 0;

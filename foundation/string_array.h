@@ -43,7 +43,8 @@ class StringArray : public PtrArray {
   /// file cannot be opened, or after "Line too long.\n" on stderr for a line of 1023 or more
   /// characters; the lines read before stay.
   virtual bool readFile(const char* path);
-  /// Stores a copy of each string, in order, into the empty DESTINATION.
+  /// Stores a copy of each string, in order, into DESTINATION; nothing unless DESTINATION is
+  /// empty and can hold them all.
   virtual void copyContentsInto(StringArray* destination) const;
 
   int32_t isCaseSensitive() const { return caseSensitive; }
@@ -51,10 +52,13 @@ class StringArray : public PtrArray {
  protected:
   ~StringArray() override = default;
 
-  /// The sign of ELEMENT against ARGUMENT under the array's comparison; neither is null.
+  /// The sign of ELEMENT against ARGUMENT under the array's comparison; null sorts first.
   int compare(const char* element, const char* argument) const;
 
  private:
+  /// Inserts a copy of STRING at INDEX; false, keeping no copy, when nothing was stored.
+  bool storeCopyAt(const char* string, uint32_t index);
+
   int32_t caseSensitive;
 };
 

@@ -20,7 +20,11 @@ void freeStringList(char** list, int count);
 /// Splits STRING at every character of SEPARATOR: COUNT becomes the number of occurrences of
 /// SEPARATOR as a whole plus 1, and the result holds that many new strings, the non-empty pieces
 /// first and empty strings after them. Null, with COUNT untouched, for an empty or null STRING.
+/// Without a SEPARATOR (null or empty) the result is one copy of STRING.
 char** splitAtSeparator(const char* string, const char* separator, int* count);
+
+/// Compares like strcmp (bytes as unsigned values) after folding A to Z to a to z.
+int compareNoCase(const char* first, const char* second);
 
 /// Whether STRING begins with PREFIX, ignoring letter case.
 bool startsWithNoCase(const char* string, const char* prefix);

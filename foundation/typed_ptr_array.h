@@ -14,9 +14,7 @@ class TypedPtrArray : public PtrArray {
   /// A new array of the same pointers, with capacity equal to this count.
   TypedPtrArray* copy() override {
     TypedPtrArray* result = new TypedPtrArray(count);
-    for (uint32_t i = 0; i < count; i++) {
-      result->addPointer(items[i]);
-    }
+    copyPointersInto(result);
     return result;
   }
 
