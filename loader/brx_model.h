@@ -145,6 +145,14 @@ class BRXModel : public RefObject {
   unsigned printing : 1;
   unsigned copying : 1;
   signed bfcCertify : 3;
+
+ private:
+  /// Reports that a pending INVERTNEXT reached LINE, which cannot take it, and forgets it.
+  void dropInvertNext(BRXLine* line);
+  /// The certification step of a BFC command, with its reports.
+  void certifyFrom(BRXCommentLine* line);
+  /// The clipping, winding and INVERTNEXT words of a BFC command in a certified model.
+  void applyBFCSettings(BRXCommentLine* line);
 };
 
 #endif

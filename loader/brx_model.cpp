@@ -1,0 +1,225 @@
+#include "loader/brx_model.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/string_utils.h"
+#include "loader/brx_color.h"
+#include "loader/brx_comment_line.h"
+#include "loader/brx_draw_line.h"
+
+namespace {
+
+// Lines are read 2047 characters at a time; a longer physical line becomes several lines.
+constexpr int kReadBufferSize = 2048;
+
+}  // namespace
+
+int32_t BRXModel::modelCount = 0;
+
+BRXModel::BRXModel()
+    : filename(nullptr),
+      name(nullptr),
+      lineObjects(nullptr),
+      rootModel(nullptr),
+      ownLineCount(0),
+      currentSection(nullptr),
+      nestingDepth(0),
+      foundInParts(false),
+      mpdReadStarted(false),
+      mpdParseStarted(false),
+      actionSeen(false),
+      bfcClip(false),
+      bfcWindingCCW(true),
+      bfcInvertNext(false),
+      part(false),
+      mpd(false),
+      printing(false),
+      copying(false),
+      bfcCertify(BFCCertifyUnknown) {
+  ++modelCount;
+}
+
+BRXModel::BRXModel(const BRXModel& source)
+    : RefObject(),
+      filename(duplicateString(source.filename)),
+      name(duplicateString(source.name)),
+      lineObjects(source.lineObjects == nullptr ? nullptr : source.lineObjects->copy()),
+      rootModel(source.rootModel),
+      ownLineCount(source.ownLineCount),
+      currentSection(nullptr),
+      nestingDepth(source.nestingDepth),
+      foundInParts(source.foundInParts),
+      mpdReadStarted(source.mpdReadStarted),
+      mpdParseStarted(source.mpdParseStarted),
+      actionSeen(source.actionSeen),
+      bfcClip(source.bfcClip),
+      bfcWindingCCW(source.bfcWindingCCW),
+      bfcInvertNext(source.bfcInvertNext),
+      part(source.part),
+      mpd(source.mpd),
+      printing(false),
+      copying(false),
+      bfcCertify(source.bfcCertify) {
+  ++modelCount;
+}
+
+RefObject* BRXModel::copy() {
+  // Copying a model copies the models its lines refer to; a reference back into a model still
+  // being copied is where the copy stops.
+  if (copying) {
+    return nullptr;
+  }
+  copying = true;
+  BRXModel* result = new BRXModel(*this);
+  copying = false;
+  return result;
+}
+
+void BRXModel::dealloc() {
+  delete[] filename;
+  filename = nullptr;
+  delete[] name;
+  name = nullptr;
+  releaseObject(lineObjects);
+  lineObjects = nullptr;
+  --modelCount;
+  RefObject::dealloc();
+}
+
+void BRXModel::colorComponentsOf(uint32_t number, int32_t* red, int32_t* green, int32_t* blue,
+                                 int32_t* alpha) {
+  colorComponentsOfNumber(number, red, green, blue, alpha);
+}
+
+uint32_t BRXModel::packedColorOf(uint32_t number) {
+  int32_t red = 0, green = 0, blue = 0, alpha = 0;
+  colorComponentsOf(number, &red, &green, &blue, &alpha);
+  return packRGBA(red, green, blue, alpha);
+}
+
+uint32_t BRXModel::edgeColorOf(uint32_t number) {
+  if (rootModel == nullptr || rootModel == this) {
+    return edgeColorOfNumber(number, false);
+  }
+  return rootModel->edgeColorOf(number);
+}
+
+const char* BRXModel::getFilename() const { return filename; }
+
+void BRXModel::setFilename(const char* newFilename) {
+  char* copied = duplicateString(newFilename);
+  delete[] filename;
+  filename = copied;
+}
+
+const char* BRXModel::getName() const { return name; }
+
+void BRXModel::setName(const char* newName) {
+  char* copied = duplicateString(newName);
+  delete[] name;
+  name = copied;
+}
+
+bool BRXModel::loadFromFile(std::FILE* file) { return read(file) && parse(); }
+
+void BRXModel::print(int indent) {
+  const char* certification = "";
+  if (bfcCertify == BFCCertifyOff) {
+    certification = " (BFC Off)";
+  } else if (bfcCertify == BFCCertifyOn) {
+    certification = " (BFC On)";
+  }
+  printIndented(indent, "BRXModel%s%s: %s\n", part ? " (Part)" : "", certification,
+                filename == nullptr ? "<Unknown>" : filename);
+  // A model that refers to itself, directly or around a cycle, is listed but not entered again.
+  if (lineObjects == nullptr || printing) {
+    return;
+  }
+  printing = true;
+  for (uint32_t i = 0; i < lineObjects->getCount(); ++i) {
+    lineObjects->objectAtIndex(i)->print(indent + 1);
+  }
+  printing = false;
+}
+
+bool BRXModel::parse() {
+  if (lineObjects == nullptr) {
+    return true;
+  }
+  const uint32_t count = lineObjects->getCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    BRXLine* line = lineObjects->objectAtIndex(i);
+    bool invertNextApplies = line->isDrawingLine();
+    if (!line->parse()) {
+      postToCenter(line->getError());
+    }
+    if (invertNextApplies) {
+      actionSeen = true;
+      static_cast<BRXDrawLine*>(line)->stampBFCState(bfcCertify, bfcClip, bfcWindingCCW, bfcInvertNext);
+    }
+    const BRXLineType type = line->getLineType();
+    if (type == BRXLineTypeComment) {
+      const int32_t skip = handleComment(static_cast<int32_t>(i), static_cast<BRXCommentLine*>(line));
+      if (skip < 0) {
+        return false;
+      }
+      i += static_cast<uint32_t>(skip);
+    } else if (type == BRXLineTypeModel) {
+      bfcInvertNext = false;
+    }
+    if (invertNextApplies && bfcInvertNext) {
+      dropInvertNext(line);
+    }
+  }
+  return true;
+}
+
+Dictionary* BRXModel::getSubModelCache() {
+  if (rootModel == nullptr || rootModel == this) {
+    return nullptr;
+  }
+  return rootModel->getSubModelCache();
+}
+
+bool BRXModel::wantsLowResStuds() {
+  if (rootModel == nullptr || rootModel == this) {
+    return false;
+  }
+  return rootModel->wantsLowResStuds();
+}
+
+TypedObjectArray<BRXLine>* BRXModel::getLineObjects() { return lineObjects; }
+
+int32_t BRXModel::getOwnLineCount() { return ownLineCount; }
+
+bool BRXModel::read(std::FILE* file) {
+  releaseObject(lineObjects);
+  lineObjects = new TypedObjectArray<BRXLine>();
+  char buffer[kReadBufferSize];
+  int32_t lineNumber = 0;
+  while (file != nullptr && std::fgets(buffer, sizeof buffer, file) != nullptr) {
+    trimLineEnd(buffer);
+    BRXLine* line = BRXLine::createLine(this, buffer, ++lineNumber);
+    lineObjects->addObject(line);
+    line->release();
+    if (line->getLineType() == BRXLineTypeComment) {
+      noteComment(static_cast<BRXCommentLine*>(line));
+    }
+  }
+  if (ownLineCount == 0) {
+    ownLineCount = static_cast<int32_t>(lineObjects->getCount());
+  }
+  if (file != nullptr) {
+    std::fclose(file);
+  }
+  currentSection = nullptr;
+  return true;
+}
+
+TypedObjectArray<BRXModel>* BRXModel::getTreeModels() {
+  if (rootModel == nullptr || rootModel == this) {
+    return nullptr;
+  }
+  return rootModel->getTreeModels();
+}

@@ -1,0 +1,101 @@
+// Building and posting the load errors of a model.
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/alert_center.h"
+#include "foundation/string_array.h"
+#include "foundation/string_utils.h"
+#include "loader/brx_model.h"
+
+namespace {
+
+// Messages are formatted into a buffer of this size; a longer one is cut.
+constexpr int kMessageBufferSize = 1024;
+
+// Formats the message, strips its line end and splits it: the first line becomes the message, the
+// further lines (if any) the error's extra information.
+BRXLoadError* buildError(BRXErrorType type, const char* filename, BRXLine* line, const char* format,
+                         va_list arguments) {
+  char message[kMessageBufferSize];
+  std::vsnprintf(message, sizeof message, format, arguments);
+  trimLineEnd(message);
+  StringArray* details = nullptr;
+  int pieces = 0;
+  char** split = splitAtSeparator(message, "\n", &pieces);
+  if (split != nullptr && pieces > 1) {
+    details = new StringArray(static_cast<uint32_t>(pieces - 1), 1);
+    for (int i = 1; i < pieces; ++i) {
+      details->addString(split[i]);
+    }
+    *std::strchr(message, '\n') = '\0';
+  }
+  if (split != nullptr) {
+    freeStringList(split, pieces);
+  }
+  BRXLoadError* error =
+      new BRXLoadError(type, message, filename, line == nullptr ? nullptr : line->getLine(),
+                       line == nullptr ? -1 : line->getLineNumber(), details);
+  releaseObject(details);
+  return error;
+}
+
+}  // namespace
+
+BRXLoadError* BRXModel::makeError(BRXErrorType type, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  BRXLoadError* error = makeErrorV(type, format, arguments);
+  va_end(arguments);
+  return error;
+}
+
+BRXLoadError* BRXModel::makeErrorV(BRXErrorType type, const char* format, va_list arguments) {
+  return buildError(type, filename, nullptr, format, arguments);
+}
+
+BRXLoadError* BRXModel::makeLineError(BRXErrorType type, BRXLine* line, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  BRXLoadError* error = makeLineErrorV(type, line, format, arguments);
+  va_end(arguments);
+  return error;
+}
+
+BRXLoadError* BRXModel::makeLineErrorV(BRXErrorType type, BRXLine* line, const char* format,
+                                       va_list arguments) {
+  return buildError(type, filename, line, format, arguments);
+}
+
+void BRXModel::raiseError(BRXErrorType type, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  BRXLoadError* error = makeErrorV(type, format, arguments);
+  va_end(arguments);
+  postToCenter(error);
+  error->release();
+}
+
+void BRXModel::raiseLineError(BRXErrorType type, BRXLine* line, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  BRXLoadError* error = makeLineErrorV(type, line, format, arguments);
+  va_end(arguments);
+  postToCenter(error);
+  error->release();
+}
+
+void BRXModel::raiseFatalError(BRXErrorType type, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  BRXLoadError* error = makeErrorV(type, format, arguments);
+  va_end(arguments);
+  error->setLevel(LevelError);
+  postToCenter(error);
+  error->release();
+}
+
+void BRXModel::postToCenter(Alert* alert) {
+  if (alert != nullptr) {
+    AlertCenter::broadcast(alert);
+  }
+}

@@ -1,0 +1,135 @@
+// The sub-file search, the sub-model cache and the LDraw library directory.
+#include <cstring>
+#include <string>
+
+#include "foundation/dictionary.h"
+#include "foundation/exit_cleanups.h"
+#include "foundation/platform/platform.h"
+#include "foundation/string_utils.h"
+#include "loader/brx_model.h"
+#include "loader/brx_sub_file_search.h"
+
+namespace {
+
+constexpr std::size_t kPathSize = 1024;
+const char kLowResKeyPrefix[] = "BRX-LOWRES:";
+
+// Settled on the first call of libraryDirectory and kept for the process; freed at exit.
+char* gLibraryDirectory = nullptr;
+
+void freeLibraryDirectory() {
+  delete[] gLibraryDirectory;
+  gLibraryDirectory = nullptr;
+}
+
+[[maybe_unused]] const bool gLibraryDirectoryCleanupRegistered = registerExitCleanup(freeLibraryDirectory);
+
+void useForwardSlashes(std::string* path) {
+  for (char& c : *path) {
+    if (c == '\\') {
+      c = '/';
+    }
+  }
+}
+
+}  // namespace
+
+BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
+  Dictionary* cache = getSubModelCache();
+  if (subName == nullptr || cache == nullptr) {
+    return nullptr;
+  }
+  std::string searchName = subName;
+  useForwardSlashes(&searchName);
+  std::string key = searchName;
+  if (lowRes) {
+    if (!startsWithNoCase(searchName.c_str(), "stud")) {
+      return nullptr;
+    }
+    searchName[3] = '2';
+    key = kLowResKeyPrefix + searchName;
+  }
+  if (BRXModel* cached = static_cast<BRXModel*>(cache->objectForKey(key.c_str()))) {
+    return cached;
+  }
+  if (nestingDepth >= kMaxNestingDepth) {
+    raiseFatalError(BRXErrorGeneral, "Sub-file %s is nested more than %d levels deep: not loaded.",
+                    searchName.c_str(), static_cast<int>(kMaxNestingDepth));
+    return nullptr;
+  }
+  // Kept off the stack: this frame is repeated for every level of nesting.
+  std::string path(kPathSize, '\0');
+  std::FILE* file = openSubFile(searchName.c_str(), &path[0]);
+  if (file == nullptr) {
+    return nullptr;
+  }
+  path.resize(std::strlen(path.c_str()));
+  useForwardSlashes(&path);
+  BRXModel* model = new BRXModel();
+  model->setFilename(path.c_str());
+  model->nestingDepth = nestingDepth + 1;
+  BRXModel* result = registerSubModel(model, key.c_str(), file) ? model : nullptr;
+  foundInParts = false;
+  return result;
+}
+
+std::FILE* BRXModel::openSubFile(const char* subName, char* path) {
+  BRXSubFilePlace place;
+  std::FILE* file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kPathSize, &place);
+  if (place == BRXSubFileInParts) {
+    foundInParts = true;
+  }
+  return file;
+}
+
+bool BRXModel::registerSubModel(BRXModel* model, const char* key, std::FILE* file) {
+  Dictionary* cache = getSubModelCache();
+  if (cache == nullptr) {
+    if (file != nullptr) {
+      std::fclose(file);
+    }
+    model->release();
+    return false;
+  }
+  // Registered before loading, so that a file referring back to itself gets this model.
+  cache->setObjectForKey(model, key);
+  TypedObjectArray<BRXModel>* treeModels = getTreeModels();
+  if (treeModels != nullptr) {
+    treeModels->addObject(model);
+  }
+  model->release();
+  model->rootModel = rootModel;
+  if (foundInParts) {
+    model->part = true;
+  }
+  if (file == nullptr || model->loadFromFile(file)) {
+    model->setName(key);
+    return true;
+  }
+  // Its lines may hold models that refer back to it; emptied, it can no longer keep a cycle alive.
+  releaseObject(model->lineObjects);
+  model->lineObjects = nullptr;
+  if (treeModels != nullptr) {
+    treeModels->removeObjectIdenticalTo(model);
+  }
+  cache->removeObjectForKey(key);
+  return false;
+}
+
+const char* BRXModel::libraryDirectory() {
+  if (gLibraryDirectory == nullptr) {
+    gLibraryDirectory = duplicateString(searchLibraryDirectory().c_str());
+  }
+  return gLibraryDirectory;
+}
+
+bool BRXModel::isLibraryDirectory(const char* directory) {
+  char saved[kPathSize];
+  if (directory == nullptr || !platform::currentDirectory(saved, sizeof saved)) {
+    return false;
+  }
+  bool accepted = platform::changeDirectory(directory) && platform::changeDirectoryAnyCase("parts") &&
+                  platform::changeDirectory("..") && platform::changeDirectoryAnyCase("p");
+  platform::changeDirectory(saved);
+  return accepted;
+}

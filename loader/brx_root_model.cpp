@@ -1,0 +1,108 @@
+#include "loader/brx_root_model.h"
+
+#include <cstdio>
+
+#include "foundation/dictionary.h"
+#include "loader/brx_color.h"
+
+BRXRootModel::BRXRootModel()
+    : BRXModel(), subModelCache(nullptr), treeModels(nullptr), lowResStuds(false), blackEdges(false) {
+  rootModel = this;
+}
+
+BRXRootModel::BRXRootModel(const BRXRootModel& source)
+    : BRXModel(source),
+      subModelCache(retainObject(source.subModelCache)),
+      treeModels(nullptr),
+      lowResStuds(source.lowResStuds),
+      blackEdges(source.blackEdges) {}
+
+RefObject* BRXRootModel::copy() {
+  if (copying) {
+    return nullptr;
+  }
+  copying = true;
+  BRXRootModel* result = new BRXRootModel(*this);
+  copying = false;
+  return result;
+}
+
+void BRXRootModel::dealloc() {
+  releaseCache();
+  if (treeModels != nullptr) {
+    // Models of the tree may hold each other around a cycle of references; emptying every one of
+    // them first lets each go as soon as nothing else holds it.
+    for (uint32_t i = 0; i < treeModels->getCount(); ++i) {
+      BRXModel* model = treeModels->objectAtIndex(i);
+      releaseObject(model->lineObjects);
+      model->lineObjects = nullptr;
+    }
+    treeModels->release();
+    treeModels = nullptr;
+  }
+  BRXModel::dealloc();
+}
+
+uint32_t BRXRootModel::edgeColorOf(uint32_t number) { return edgeColorOfNumber(number, blackEdges); }
+
+Dictionary* BRXRootModel::getSubModelCache() {
+  if (subModelCache == nullptr) {
+    subModelCache = new Dictionary(0);
+  }
+  return subModelCache;
+}
+
+bool BRXRootModel::wantsLowResStuds() { return lowResStuds; }
+
+TypedObjectArray<BRXModel>* BRXRootModel::getTreeModels() {
+  if (treeModels == nullptr) {
+    treeModels = new TypedObjectArray<BRXModel>();
+  }
+  return treeModels;
+}
+
+bool BRXRootModel::load(const char* path) {
+  setFilename(path);
+  if (*libraryDirectory() == '\0') {
+    raiseFatalError(BRXErrorGeneral, "Could not find LDraw directory.");
+    return false;
+  }
+  std::FILE* file = path == nullptr ? nullptr : std::fopen(path, "rb");
+  rootModel = this;
+  if (file == nullptr) {
+    raiseFatalError(BRXErrorFileNotFound, "Could not find main model file.");
+    return false;
+  }
+  const bool loaded = loadFromFile(file);
+  releaseCache();
+  releaseUnheldTreeModels();
+  return loaded;
+}
+
+void BRXRootModel::print() {
+  std::printf("Model Count: %d\n", static_cast<int>(modelCount));
+  print(0);
+}
+
+void BRXRootModel::releaseCache() {
+  releaseObject(subModelCache);
+  subModelCache = nullptr;
+}
+
+void BRXRootModel::releaseUnheldTreeModels() {
+  if (treeModels == nullptr) {
+    return;
+  }
+  // A model that only this list holds is referred to by no line: it goes now, as it would have
+  // with the cache. Freeing one can leave another held by the list alone, so repeat until none is.
+  bool freedAny = true;
+  while (freedAny) {
+    freedAny = false;
+    for (uint32_t i = treeModels->getCount(); i-- > 0;) {
+      if (treeModels->objectAtIndex(i)->getRetainCount() == 1) {
+        treeModels->removeObjectAtIndex(static_cast<int32_t>(i));
+        freedAny = true;
+      }
+    }
+  }
+}

@@ -1,0 +1,96 @@
+#include "loader/brx_sub_file_search.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/platform/platform.h"
+#include "loader/brx_model.h"
+
+namespace {
+
+constexpr std::size_t kPathSize = 1024;
+
+// The folders below the library directory, by place; the first place is the name itself.
+const char* const kLibraryFolders[] = {nullptr, "P", "PARTS", "MODELS"};
+
+void copyCut(const std::string& text, char* buffer, std::size_t size) {
+  if (size == 0) {
+    return;
+  }
+  std::size_t length = text.size() < size - 1 ? text.size() : size - 1;
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+}
+
+// A device or a pipe named in a model file could be read forever; only plain files are models.
+bool isRegularFile(const char* path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+std::string acceptedOrEmpty(const char* directory) {
+  if (directory == nullptr || !BRXModel::isLibraryDirectory(directory)) {
+    return std::string();
+  }
+  return directory;
+}
+
+std::string absolute(const std::string& directory) {
+  char buffer[kPathSize];
+  if (directory.empty() || !platform::makeAbsolute(directory.c_str(), buffer, sizeof buffer)) {
+    return directory;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+std::string subFileCandidate(BRXSubFilePlace place, const char* libraryDirectory, const char* name) {
+  if (place == BRXSubFileAsGiven) {
+    return name;
+  }
+  return std::string(libraryDirectory) + "/" + kLibraryFolders[place] + "/" + name;
+}
+
+std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* name, char* path,
+                                     std::size_t size, BRXSubFilePlace* place) {
+  *place = BRXSubFileNowhere;
+  std::string candidate;
+  for (int i = BRXSubFileAsGiven; i < BRXSubFileNowhere; ++i) {
+    BRXSubFilePlace candidatePlace = static_cast<BRXSubFilePlace>(i);
+    candidate = subFileCandidate(candidatePlace, libraryDirectory, name);
+    // A path that does not fit the buffer is never opened cut short.
+    if (candidate.size() >= size) {
+      continue;
+    }
+    std::FILE* file = platform::openAnyCase(candidate.c_str(), "rb", path, size);
+    if (file == nullptr) {
+      continue;
+    }
+    if (isRegularFile(path)) {
+      *place = candidatePlace;
+      return file;
+    }
+    std::fclose(file);
+  }
+  copyCut(candidate, path, size);
+  return nullptr;
+}
+
+std::string searchLibraryDirectory() {
+  std::string directory = acceptedOrEmpty(std::getenv("LDRAWDIR"));
+  if (directory.empty()) {
+    char buffer[kPathSize] = "";
+    if (platform::readIniLibraryDirectory(buffer, sizeof buffer) != 0) {
+      buffer[sizeof buffer - 1] = '\0';
+      directory = acceptedOrEmpty(buffer);
+    }
+  }
+  for (const char* const* fallback = platform::defaultLibraryDirectories();
+       directory.empty() && *fallback != nullptr; ++fallback) {
+    directory = acceptedOrEmpty(*fallback);
+  }
+  return absolute(directory);
+}

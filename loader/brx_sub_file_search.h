@@ -1,0 +1,32 @@
+#ifndef KNOBFLIP_LOADER_BRX_SUB_FILE_SEARCH_H
+#define KNOBFLIP_LOADER_BRX_SUB_FILE_SEARCH_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+/// The places where a sub-file reference is searched, in the order they are tried.
+enum BRXSubFilePlace : int {
+  BRXSubFileAsGiven = 0,
+  BRXSubFileInP = 1,
+  BRXSubFileInParts = 2,
+  BRXSubFileInModels = 3,
+  BRXSubFileNowhere = 4,
+};
+
+/// The path tried for NAME at PLACE below LIBRARYDIRECTORY: NAME itself, or "%s/P/%s",
+/// "%s/PARTS/%s", "%s/MODELS/%s".
+std::string subFileCandidate(BRXSubFilePlace place, const char* libraryDirectory, const char* name);
+
+/// Opens ("rb", any letter case) the first candidate for NAME that is a regular file and writes its
+/// path as found on disk into PATH of SIZE bytes, else the last path tried (cut to fit). PLACE
+/// gets where it was found, BRXSubFileNowhere with a null result.
+std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* name, char* path,
+                                     std::size_t size, BRXSubFilePlace* place);
+
+/// Looks for the library directory without remembering it: LDRAWDIR, then BaseDirectory of
+/// ldraw.ini, then the platform's default folders; each must hold "parts" and "p". "" when none;
+/// a relative result is made absolute.
+std::string searchLibraryDirectory();
+
+#endif
