@@ -8,6 +8,7 @@
 #include "foundation/platform/platform.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_load_error.h"
+#include "loader/brx_root_model.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ int KnobflipApp::run(int argc, const char* const* argv) {
     if (!inStartDirectory) {
       printDirectoryNotFound(argument);
       result = 1;
-    } else if (!resolvePath(argument, fullPath, sizeof fullPath)) {
+    } else if (!resolvePath(argument, fullPath, sizeof fullPath) || !processFile(argument, fullPath)) {
       result = 1;
     }
     if (errorShown) result = 1;
@@ -96,6 +97,14 @@ int KnobflipApp::run(int argc, const char* const* argv) {
   }
   if (!filenameSeen) printUsage();
   return result;
+}
+
+bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
+  BRXRootModel* model = new BRXRootModel();
+  bool loaded = model->load(fullPath);
+  if (!loaded) std::printf("Failed to load %s\n", argument);
+  model->release();
+  return loaded;
 }
 
 bool KnobflipApp::processOption(const char* argument) {

@@ -38,6 +38,9 @@ class KnobflipApp : public RefObject {
   ~KnobflipApp() override = default;
 
  private:
+  /// Loads the named file, found at FULLPATH, with its sub-files; false when it does not load.
+  bool processFile(const char* argument, const char* fullPath);
+
   bool deleteMode = false;
   bool overwrite = true;
   bool verbose = false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/end_to_end_testing.h"
+#include "loader/brx_model.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ const char kBothModes[] = "Warning: -s and -d both specified; ignoring -d.\n";
 // which keeps these tests about the command line alone.
 std::string notFound(const std::string& argument) {
   return "Couldn't find directory for file " + argument + "\n";
+}
+
+// What a file argument that resolves but does not open prints; FULLPATH is the path that was opened.
+std::string missingFile(const std::string& fullPath, const std::string& argument) {
+  return "File not found error in: " + fullPath + ":\n    Could not find main model file.\nFailed to load " +
+         argument + "\n";
 }
 
 using CommandLineTest = EndToEndTest;
@@ -69,11 +76,11 @@ const CommandLineCase kCases[] = {
     {"UnknownAfterFilename", {"none/a.dat", "-x"}, notFound("none/a.dat") + "Unknown option: -x\n", 1},
     {"EndOfOptionsAfterFilename",
      {"none/a.dat", "--", "-v", "--"},
-     notFound("none/a.dat"), 1},
+     notFound("none/a.dat") + missingFile("-v", "-v") + missingFile("--", "--"), 1},
     {"DashFileAfterEndOfOptions", {"--", "-none/x.dat"}, notFound("-none/x.dat"), 1},
     {"EveryArgumentAfterEndOfOptionsIsAFile",
      {"-v", "--", "-s", "none/a.dat", "--", "-x/b.dat"},
-     notFound("none/a.dat") + notFound("-x/b.dat"), 1},
+     missingFile("-s", "-s") + notFound("none/a.dat") + missingFile("--", "--") + notFound("-x/b.dat"), 1},
 };
 
 class CommandLineTableTest : public EndToEndTest, public ::testing::WithParamInterface<CommandLineCase> {};
@@ -100,8 +107,11 @@ TEST_F(PathTest, MissingDirectoryIsReportedAsGiven) {
 // Every '\' is read as '/', so a path typed with backslashes enters the same folder.
 TEST_F(PathTest, BackslashesSeparateFolders) {
   Write("sub/inner/car.dat", "0 car\n");
-  EXPECT_EQ("", Run({"sub\\inner\\car.dat", "sub\\inner/car.dat"}));
-  EXPECT_EQ(0, ExitCode());
+  Tree before = Snapshot();
+  EXPECT_EQ(missingFile(Path("sub/inner/gone.dat"), "sub\\inner\\gone.dat"),
+            Run({"sub\\inner\\car.dat", "sub\\inner/car.dat", "sub\\inner\\gone.dat"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_EQ(before, Snapshot());
 }
 
 TEST_F(PathTest, PathsThatDoNotFitAreRefused) {
@@ -121,9 +131,10 @@ TEST_F(PathTest, FullPathThatDoesNotFitIsRefused) {
   EXPECT_EQ(1, ExitCode());
 }
 
+// The root is entered for an empty directory part, and its separator is not doubled.
 TEST_F(PathTest, FileInTheRoot) {
-  EXPECT_EQ("", Run({"/car.dat"}));
-  EXPECT_EQ(0, ExitCode());
+  EXPECT_EQ(missingFile("/knobflip-missing.dat", "/knobflip-missing.dat"), Run({"/knobflip-missing.dat"}));
+  EXPECT_EQ(1, ExitCode());
 }
 
 // Each file is resolved from the folder the tool was started in, whatever the file before entered.
@@ -131,10 +142,67 @@ TEST_F(PathTest, WorkingDirectoryIsRestoredAfterEachFile) {
   MakeFolder("start/one");
   MakeFolder("start/two");
   MakeFolder("elsewhere");
-  EXPECT_EQ(notFound("one/missing/a.dat"),
+  EXPECT_EQ(missingFile(Path("start/one/a.dat"), "one/a.dat") + missingFile(Path("start/two/b.dat"), "two/b.dat") +
+                notFound("one/missing/a.dat") + missingFile(Path("start/two/c.dat"), "two/c.dat") +
+                missingFile(Path("elsewhere/d.dat"), "../elsewhere/d.dat") + missingFile("e.dat", "e.dat") +
+                missingFile(Path("start/one/f.dat"), "one\\f.dat"),
             RunIn("start", {"one/a.dat", "two/b.dat", "one/missing/a.dat", "two/c.dat", "../elsewhere/d.dat",
-                            "one\\e.dat"}));
+                            "e.dat", "one\\f.dat"}));
   EXPECT_EQ(1, ExitCode());
+}
+
+using LoadErrorTest = EndToEndTest;
+
+const char kMissingSubFile[] = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 missing.dat\n";
+
+// Warnings are shown only in verbose mode, and -v counts only before the first file name.
+TEST_F(LoadErrorTest, WarningsNeedVerbose) {
+  Write("car.dat", kMissingSubFile);
+  const std::string warning =
+      "File not found error on line 1 in: car.dat:\n    Error loading submodel missing.dat\n    " +
+      std::string(kMissingSubFile);
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  const Row rows[] = {
+      {{"car.dat"}, ""},
+      {{"-v", "car.dat"}, warning},
+      {{"-V", "sub\\..\\car.dat"},
+       "File not found error on line 1 in: " + Path("car.dat") + ":\n    Error loading submodel missing.dat\n    " +
+           kMissingSubFile},
+      {{"car.dat", "-v"}, "Error: -v specified after a filename; ignoring.\n"},
+  };
+  MakeFolder("sub");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments.front());
+    EXPECT_EQ(row.output, Run(row.arguments));
+    EXPECT_EQ(0, ExitCode());
+  }
+}
+
+TEST_F(LoadErrorTest, MissingLibraryIsAlwaysShown) {
+  if (std::filesystem::exists("/usr/share/ldraw/parts")) GTEST_SKIP() << "a library is installed";
+  Write("car.dat", "0 car\n");
+  UnsetEnv("LDRAWDIR");
+  EXPECT_EQ("General error in: car.dat:\n    Could not find LDraw directory.\nFailed to load car.dat\n",
+            Run({"car.dat"}));
+  EXPECT_EQ(1, ExitCode());
+}
+
+// The loader goes on past a reference nested too deep, but reports it as an error: the file fails.
+TEST_F(LoadErrorTest, ErrorDuringASuccessfulLoadFailsTheRun) {
+  const int depth = BRXModel::kMaxNestingDepth;
+  for (int i = 0; i <= depth + 1; ++i) {
+    Write("f" + std::to_string(i) + ".dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 f" + std::to_string(i + 1) + ".dat\n");
+  }
+  Write("plain.dat", "0 plain\n");
+  EXPECT_EQ("General error in: f" + std::to_string(depth) + ".dat:\n    Sub-file f" + std::to_string(depth + 1) +
+                ".dat is nested more than " + std::to_string(depth) + " levels deep: not loaded.\n",
+            Run({"f0.dat", "plain.dat"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_EQ("", Run({"plain.dat"}));
+  EXPECT_EQ(0, ExitCode());
 }
 
 }  // namespace

@@ -9,8 +9,7 @@ bool isTransparentColor(uint32_t number);
 
 /// Writes the red, green, blue and alpha components (0 to 255) of an LDraw colour number;
 /// numbers that name no colour come out orange.
-void colorComponentsOfNumber(uint32_t number, int32_t* red, int32_t* green, int32_t* blue,
-                             int32_t* alpha);
+void colorComponentsOfNumber(uint32_t number, int32_t* red, int32_t* green, int32_t* blue, int32_t* alpha);
 
 /// The colour number of the edges of a surface of colour NUMBER; with BLACKEDGES every edge is
 /// black, or a transparent dark grey for a transparent surface.

@@ -55,10 +55,9 @@ TEST(TransparentColorTest, AcceptsExactlyTheTransparentRanges) {
     uint32_t number;
     bool transparent;
   } rows[] = {
-      {31, false},        {32, true},         {47, true},         {48, false},
-      {56, false},        {57, true},         {58, false},        {0x2FFFFFF, false},
-      {0x3000000, true},  {0x3FFFFFF, true},  {0x4FFFFFF, false}, {0x5000000, true},
-      {0x7FFFFFF, true},  {0x8000000, false}, {0xFFFFFFFF, false},
+      {31, false},        {32, true},        {47, true},         {48, false},        {56, false},
+      {57, true},         {58, false},       {0x2FFFFFF, false}, {0x3000000, true},  {0x3FFFFFF, true},
+      {0x4FFFFFF, false}, {0x5000000, true}, {0x7FFFFFF, true},  {0x8000000, false}, {0xFFFFFFFF, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.number);
@@ -72,9 +71,9 @@ TEST(EdgeColorTest, MapsThroughTheEdgeTableOrToBlack) {
     bool blackEdges;
     uint32_t edge;
   } rows[] = {
-      {4, false, 12},  {16, false, 16}, {24, false, 0},         {100, false, 0},
-      {0, false, 8},   {6, false, 0},   {57, false, 40},        {38, false, 32},
-      {4, true, 0},    {16, true, 0},   {40, true, 0x3333333},  {0x5000000, true, 0x3333333},
+      {4, false, 12}, {16, false, 16}, {24, false, 0},        {100, false, 0},
+      {0, false, 8},  {6, false, 0},   {57, false, 40},       {38, false, 32},
+      {4, true, 0},   {16, true, 0},   {40, true, 0x3333333}, {0x5000000, true, 0x3333333},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.number << (row.blackEdges ? " black" : ""));

@@ -14,7 +14,8 @@ namespace {
 
 std::vector<std::string> wordsOf(const BRXCommentLine* line) {
   std::vector<std::string> words;
-  for (uint32_t i = 0; i < line->getWords()->getCount(); ++i) words.push_back(line->getWords()->stringAtIndex(i));
+  for (uint32_t i = 0; i < line->getWords()->getCount(); ++i)
+    words.push_back(line->getWords()->stringAtIndex(i));
   return words;
 }
 

@@ -4,8 +4,7 @@ BRXConditionalLine::BRXConditionalLine(BRXModel* ownerModel, const char* line, i
     : BRXLineLine(ownerModel, line, lineNumber), controlPoints(nullptr) {}
 
 BRXConditionalLine::BRXConditionalLine(const BRXConditionalLine& source)
-    : BRXLineLine(source),
-      controlPoints(duplicatePoints(source.controlPoints, source.controlPointCount())) {}
+    : BRXLineLine(source), controlPoints(duplicatePoints(source.controlPoints, source.controlPointCount())) {}
 
 RefObject* BRXConditionalLine::copy() { return new BRXConditionalLine(*this); }
 

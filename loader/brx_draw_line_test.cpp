@@ -26,11 +26,8 @@ TEST(BRXDrawLineTest, StampKeepsTheLowTwoBitsOfTheCertificationAndTheFlags) {
     bool clip, windingCCW, invert;
     int storedCertification;
   } rows[] = {
-      {2, true, false, true, 2},
-      {1, false, true, false, 1},
-      {0, true, true, true, 0},
-      {6, false, false, false, 2},
-      {-1, true, false, false, 3},
+      {2, true, false, true, 2},   {1, false, true, false, 1},  {0, true, true, true, 0},
+      {6, false, false, false, 2}, {-1, true, false, false, 3},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.certification);
@@ -38,7 +35,8 @@ TEST(BRXDrawLineTest, StampKeepsTheLowTwoBitsOfTheCertificationAndTheFlags) {
     BRXDrawLine* line = static_cast<BRXDrawLine*>(bench.make("3 16 0 0 0 1 0 0 0 1 0"));
     line->stampBFCState(row.certification, row.clip, row.windingCCW, row.invert);
     BRXDrawLine* copy = bench.keep(static_cast<BRXDrawLine*>(line->copy()));
-    for (const BRXDrawLine* stamped : {static_cast<const BRXDrawLine*>(line), static_cast<const BRXDrawLine*>(copy)}) {
+    for (const BRXDrawLine* stamped :
+         {static_cast<const BRXDrawLine*>(line), static_cast<const BRXDrawLine*>(copy)}) {
       EXPECT_EQ(row.storedCertification, stamped->getBFCCertify());
       EXPECT_EQ(row.clip, stamped->getBFCClip());
       EXPECT_EQ(row.windingCCW, stamped->getBFCWindingCCW());

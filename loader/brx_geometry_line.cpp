@@ -27,10 +27,10 @@ bool BRXGeometryLine::readPoints(const char* format, int floatCount, const char*
   int lineType = 0;
   float* f = floats;
   // Formats with fewer conversions leave the trailing arguments untouched.
-  const int read = getLine() == nullptr ? 0
-                                        : std::sscanf(getLine(), format, &lineType, &colorNumber, &f[0], &f[1],
-                                                      &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8], &f[9],
-                                                      &f[10], &f[11]);
+  const int read = getLine() == nullptr
+                       ? 0
+                       : std::sscanf(getLine(), format, &lineType, &colorNumber, &f[0], &f[1], &f[2], &f[3],
+                                     &f[4], &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11]);
   if (read != floatCount + 2) {
     setValid(false);
     setError(BRXErrorParse, "%s", message);

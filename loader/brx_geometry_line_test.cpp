@@ -70,9 +70,19 @@ const GeometryCase kGeometryCases[] = {
     {"Quad", "4 4 0 0 0 1 0 0 1 1 0 0 1 0", nullptr, 4, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}},
     {"QuadElevenNumbers", "4 16 0 0 0 1 0 0 1 1 0 0 1", "Error parsing quad line.", 0, {}, {}},
     {"QuadOnlyType", "4", "Error parsing quad line.", 0, {}, {}},
-    {"Conditional", "5 24 0 0 0 1 0 0 0 1 0 0 -1 0", nullptr, 24, {{0, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, -1, 0}}},
+    {"Conditional",
+     "5 24 0 0 0 1 0 0 0 1 0 0 -1 0",
+     nullptr,
+     24,
+     {{0, 0, 0}, {1, 0, 0}},
+     {{0, 1, 0}, {0, -1, 0}}},
     {"ConditionalShort", "5 24 0 0 0 1 0 0", "Error parsing conditional line line.", 0, {}, {}},
-    {"ConditionalJunkInside", "5 24 0 0 0 1 0 0 0 x 0 0 -1 0", "Error parsing conditional line line.", 0, {}, {}},
+    {"ConditionalJunkInside",
+     "5 24 0 0 0 1 0 0 0 x 0 0 -1 0",
+     "Error parsing conditional line line.",
+     0,
+     {},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, GeometryLineTest, ::testing::ValuesIn(kGeometryCases),
@@ -104,9 +114,12 @@ TEST(GeometryLineCopyTest, CopyOwnsEqualPointsAndControlPoints) {
     EXPECT_EQ(line->getLineType(), copy->getLineType());
     EXPECT_EQ(line->getColorNumber(), copy->getColorNumber());
     EXPECT_NE(line->getPoints(), copy->getPoints());
-    EXPECT_EQ(pointsOf(line->getPoints(), line->pointCount()), pointsOf(copy->getPoints(), copy->pointCount()));
+    EXPECT_EQ(pointsOf(line->getPoints(), line->pointCount()),
+              pointsOf(copy->getPoints(), copy->pointCount()));
     EXPECT_EQ(pointsOf(line->getControlPoints(), 2), pointsOf(copy->getControlPoints(), 2));
-    if (line->getControlPoints() != nullptr) EXPECT_NE(line->getControlPoints(), copy->getControlPoints());
+    if (line->getControlPoints() != nullptr) {
+      EXPECT_NE(line->getControlPoints(), copy->getControlPoints());
+    }
   }
 }
 

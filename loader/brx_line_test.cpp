@@ -108,8 +108,8 @@ TEST(BRXLineTest, MultiLineMessageKeepsFirstLineAndFurtherLinesAsDetails) {
 }
 
 TEST(BRXLineTest, ClearLineDropsTheTextAndLaterParsesFailCleanly) {
-  for (const char* text : {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", "2 24 0 0 0 1 0 0", "5 24 0 0 0 1 0 0 0 1 0 0 -1 0",
-                           "0 BFC CERTIFY"}) {
+  for (const char* text : {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", "2 24 0 0 0 1 0 0",
+                           "5 24 0 0 0 1 0 0 0 1 0 0 -1 0", "0 BFC CERTIFY"}) {
     SCOPED_TRACE(text);
     LineTestBench bench;
     BRXLine* line = bench.make(text);
@@ -160,7 +160,8 @@ TEST(BRXLineTest, ArbitraryBytesNeverCrashAnyLineType) {
     SCOPED_TRACE(text.substr(0, 40));
     LineTestBench bench;
     BRXLine* line = bench.make(text.c_str());
-    if (!line->parse()) EXPECT_NE(nullptr, line->getError());
+    const bool parsed = line->parse();
+    EXPECT_EQ(parsed, line->getError() == nullptr);
     line->print(0);
     bench.keep(static_cast<BRXLine*>(line->copy()));
   }

@@ -24,8 +24,8 @@ const char* const kTypeNames[] = {
 
 }  // namespace
 
-BRXLoadError::BRXLoadError(BRXErrorType type, const char* message, const char* filename,
-                           const char* lineText, int32_t lineNumber, RefObject* details)
+BRXLoadError::BRXLoadError(BRXErrorType type, const char* message, const char* filename, const char* lineText,
+                           int32_t lineNumber, RefObject* details)
     : Alert(kLoadErrorAlertKind, message, details),
       type(type),
       filename(duplicateString(filename, 0)),

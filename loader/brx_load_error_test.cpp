@@ -32,7 +32,8 @@ TEST(BRXLoadErrorTest, TypeNamesCoverTheListAndAnythingElseIsUnknown) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.type);
-    BRXLoadError* error = new BRXLoadError(static_cast<BRXErrorType>(row.type), "m", nullptr, nullptr, -1, nullptr);
+    BRXLoadError* error =
+        new BRXLoadError(static_cast<BRXErrorType>(row.type), "m", nullptr, nullptr, -1, nullptr);
     EXPECT_STREQ(row.name, error->getTypeName());
     error->release();
   }
@@ -59,8 +60,8 @@ TEST(BRXLoadErrorTest, KeepsItsOwnCopiesOfTheTexts) {
 }
 
 TEST(BRXLoadErrorTest, ErrorAboutNoLineHasNullTextsAndLineMinusOne) {
-  BRXLoadError* error = new BRXLoadError(BRXErrorGeneral, "Could not find LDraw directory.", nullptr, nullptr,
-                                         -1, nullptr);
+  BRXLoadError* error =
+      new BRXLoadError(BRXErrorGeneral, "Could not find LDraw directory.", nullptr, nullptr, -1, nullptr);
   EXPECT_EQ(nullptr, error->getFilename());
   EXPECT_EQ(nullptr, error->getLineText());
   EXPECT_EQ(-1, error->getLineNumber());

@@ -46,9 +46,10 @@ bool BRXModelLine::parse() {
   float x = 0, y = 0, z = 0, a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0, i = 0;
   char name[kNameBufferSize] = "";
   int end = 0;
-  const int read = getLine() == nullptr ? 0
-                                        : std::sscanf(getLine(), kModelLineFormat, &lineType, &colorNumber, &x,
-                                                      &y, &z, &a, &b, &c, &d, &e, &f, &g, &h, &i, name, &end);
+  const int read = getLine() == nullptr
+                       ? 0
+                       : std::sscanf(getLine(), kModelLineFormat, &lineType, &colorNumber, &x, &y, &z, &a, &b,
+                                     &c, &d, &e, &f, &g, &h, &i, name, &end);
   // A name that fills the buffer and goes on is too long to be a file of this system.
   const char next = read == kModelLineFields ? getLine()[end] : '\0';
   if (read != kModelLineFields || (next != '\0' && next != ' ' && next != '\t')) {

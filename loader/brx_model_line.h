@@ -26,8 +26,8 @@ class BRXModelLine : public BRXDrawLine {
   /// null after a failed parse. Not retained for the caller.
   virtual BRXModel* getModel() const;
   /// Sets the translation X Y Z and the rows A B C, D E F, G H I of the 3x3 part; returns true.
-  virtual bool setTransform(float x, float y, float z, float a, float b, float c, float d, float e,
-                            float f, float g, float h, float i);
+  virtual bool setTransform(float x, float y, float z, float a, float b, float c, float d, float e, float f,
+                            float g, float h, float i);
 
   /// The transform, column-major.
   const Mat4& getMatrix() const { return matrix; }

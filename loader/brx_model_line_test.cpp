@@ -53,7 +53,8 @@ TEST_F(ModelLineTest, ReadsColourNumberAndColumnMajorMatrix) {
       {"1 010 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", 8, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
       // A mirroring transform is taken as written; finding it is the stud scan's job.
       {"1 4 0 0 0 -1 0 0 0 1 0 0 0 1 a.dat", 4, {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-      {"  1 -1 0.5 -2.5 1e2 0 0 0 0 0 0 0 0 0 a.dat  trailing", -1,
+      {"  1 -1 0.5 -2.5 1e2 0 0 0 0 0 0 0 0 0 a.dat  trailing",
+       -1,
        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, -2.5f, 100, 1}},
   };
   for (const auto& row : rows) {
@@ -120,7 +121,8 @@ TEST_F(ModelLineTest, FailuresRecordTheirErrorAndLeaveNoSubModel) {
       {"1 16 0 0 0 1 0 0 0 1 0 0 0", BRXErrorParse, "Error parsing model line."},
       {"1abc", BRXErrorParse, "Error parsing model line."},
       {"1 red 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", BRXErrorParse, "Error parsing model line."},
-      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 nothere.dat", BRXErrorFileNotFound, "Error loading submodel nothere.dat"},
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 nothere.dat", BRXErrorFileNotFound,
+       "Error loading submodel nothere.dat"},
       {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 %s%n.dat", BRXErrorFileNotFound, "Error loading submodel %s%n.dat"},
   };
   for (const auto& row : rows) {
@@ -170,7 +172,8 @@ TEST_F(ModelLineTest, CopyOwnsCopiesOfTheSubModels) {
   EXPECT_NE(stud, copy->getModel());
   EXPECT_STREQ("stud.dat", copy->getModel()->getFilename());
   EXPECT_EQ(1, copy->getModel()->getRetainCount());
-  EXPECT_EQ(1, stud->getRetainCount() - 1);
+  // The fake's reference and the source line's; the copy holds none on the original.
+  EXPECT_EQ(2, stud->getRetainCount());
   EXPECT_EQ(4, copy->getColorNumber());
   EXPECT_EQ(line->getColor(), copy->getColor());
   EXPECT_EQ(elementsOf(line->getMatrix()), elementsOf(copy->getMatrix()));
@@ -193,7 +196,8 @@ TEST(ModelLineWithoutOwnerTest, HasNoModel) {
   BRXModelLine* line = new BRXModelLine(nullptr, "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", 1);
   EXPECT_EQ(nullptr, line->getModel());
   EXPECT_TRUE(line->setTransform(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12));
-  EXPECT_EQ((std::vector<float>{4, 7, 10, 0, 5, 8, 11, 0, 6, 9, 12, 0, 1, 2, 3, 1}), elementsOf(line->getMatrix()));
+  EXPECT_EQ((std::vector<float>{4, 7, 10, 0, 5, 8, 11, 0, 6, 9, 12, 0, 1, 2, 3, 1}),
+            elementsOf(line->getMatrix()));
   line->release();
 }
 
