@@ -56,7 +56,8 @@ BRXLine::BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
       line(duplicateString(line, 0)),
       lineNumber(lineNumber),
       error(nullptr),
-      valid(true) {}
+      valid(true),
+      continuation(false) {}
 
 // A copy starts its own reference count; the recorded error is shared.
 BRXLine::BRXLine(const BRXLine& source)
@@ -65,7 +66,8 @@ BRXLine::BRXLine(const BRXLine& source)
       line(duplicateString(source.line, 0)),
       lineNumber(source.lineNumber),
       error(static_cast<BRXLoadError*>(retainObject(source.error))),
-      valid(source.valid) {}
+      valid(source.valid),
+      continuation(source.continuation) {}
 
 void BRXLine::dealloc() {
   delete[] line;

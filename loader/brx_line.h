@@ -58,6 +58,10 @@ class BRXLine : public RefObject {
   const char* getLine() const { return line; }
   /// The 1-based number of the line in its file.
   int32_t getLineNumber() const { return lineNumber; }
+  /// Whether this text is a later piece of a physical line too long to read at once: it belongs
+  /// after the text of the line before it, with no line end between them.
+  bool isContinuation() const { return continuation; }
+  void setContinuation(bool continuesPrevious) { continuation = continuesPrevious; }
 
  protected:
   /// Copies LINE; no error, valid.
@@ -75,6 +79,7 @@ class BRXLine : public RefObject {
   int32_t lineNumber;
   BRXLoadError* error;
   bool valid;
+  bool continuation;
 };
 
 #endif

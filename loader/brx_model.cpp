@@ -13,6 +13,17 @@ namespace {
 // Lines are read 2047 characters at a time; a longer physical line becomes several lines.
 constexpr int kReadBufferSize = 2048;
 
+// Consumes the line feed or notes the end of FILE that follows a full piece; anything else stays
+// to be read as the next piece.
+bool lineEndsHere(std::FILE* file) {
+  const int next = std::getc(file);
+  if (next == '\n' || next == EOF) {
+    return true;
+  }
+  std::ungetc(next, file);
+  return false;
+}
+
 }  // namespace
 
 int32_t BRXModel::modelCount = 0;
@@ -198,9 +209,18 @@ bool BRXModel::read(std::FILE* file) {
   lineObjects = new TypedObjectArray<BRXLine>();
   char buffer[kReadBufferSize];
   int32_t lineNumber = 0;
+  bool continuing = false;
   while (file != nullptr && std::fgets(buffer, sizeof buffer, file) != nullptr) {
-    trimLineEnd(buffer);
+    // A piece that filled the buffer without its line end goes on in the next piece; its last
+    // characters are text, even a carriage return, unless the line feed follows right here.
+    const bool continues =
+        std::strlen(buffer) == sizeof buffer - 1 && buffer[sizeof buffer - 2] != '\n' && !lineEndsHere(file);
+    if (!continues) {
+      trimLineEnd(buffer);
+    }
     BRXLine* line = BRXLine::createLine(this, buffer, ++lineNumber);
+    line->setContinuation(continuing);
+    continuing = continues;
     lineObjects->addObject(line);
     line->release();
     if (line->getLineType() == BRXLineTypeComment) {

@@ -1,6 +1,7 @@
 #include "loader/brx_model_line.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "loader/brx_color.h"
 #include "loader/brx_model.h"
@@ -22,7 +23,9 @@ BRXModelLine::BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineN
       lowResModel(nullptr),
       matrix(),
       color(0),
-      colorNumber(0) {}
+      colorNumber(0),
+      nameStart(0),
+      nameEnd(0) {}
 
 BRXModelLine::BRXModelLine(const BRXModelLine& source)
     : BRXDrawLine(source),
@@ -30,7 +33,9 @@ BRXModelLine::BRXModelLine(const BRXModelLine& source)
       lowResModel(static_cast<BRXModel*>(copyObject(source.lowResModel))),
       matrix(source.matrix),
       color(source.color),
-      colorNumber(source.colorNumber) {}
+      colorNumber(source.colorNumber),
+      nameStart(source.nameStart),
+      nameEnd(source.nameEnd) {}
 
 RefObject* BRXModelLine::copy() { return new BRXModelLine(*this); }
 
@@ -57,6 +62,9 @@ bool BRXModelLine::parse() {
     setError(BRXErrorParse, "Error parsing model line.");
     return false;
   }
+  // The name is the run of non-blanks that ends where the scan stopped.
+  nameEnd = end;
+  nameStart = end - static_cast<int32_t>(std::strlen(name));
   BRXModel* owner = getOwnerModel();
   BRXModel* found = owner->findSubModel(name, false);
   if (found == nullptr) {

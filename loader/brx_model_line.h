@@ -33,6 +33,10 @@ class BRXModelLine : public BRXDrawLine {
   const Mat4& getMatrix() const { return matrix; }
   /// The colour number as written in the line.
   int32_t getColorNumber() const { return colorNumber; }
+  /// Where the sub-file name stands in the text: its first character and the one after its last;
+  /// both 0 until a parse has read it.
+  int32_t getNameStart() const { return nameStart; }
+  int32_t getNameEnd() const { return nameEnd; }
   /// The colour packed as red, green, blue, alpha from the most significant byte.
   uint32_t getColor() const { return color; }
 
@@ -48,6 +52,8 @@ class BRXModelLine : public BRXDrawLine {
   Mat4 matrix;
   uint32_t color;
   int32_t colorNumber;
+  int32_t nameStart;
+  int32_t nameEnd;
 };
 
 #endif

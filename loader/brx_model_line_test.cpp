@@ -69,6 +69,32 @@ TEST_F(ModelLineTest, ReadsColourNumberAndColumnMajorMatrix) {
   }
 }
 
+// Rewriting a line later replaces exactly the name, so its place must be exact, also where the
+// name follows a number without a blank or other text follows it.
+TEST_F(ModelLineTest, RecordsWhereTheNameStands) {
+  const struct {
+    const char* text;
+    int32_t start;
+    int32_t end;
+  } rows[] = {
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", 29, 34},
+      {"1\t16\t0\t0\t0\t1\t0\t0\t0\t1\t0\t0\t0\t1\ta.dat\t ", 29, 34},
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1   a.dat x.dat", 31, 36},
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1.5a.dat", 30, 35},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    BRXModelLine* line = modelLine(row.text);
+    EXPECT_EQ(0, line->getNameStart());
+    ASSERT_TRUE(line->parse());
+    EXPECT_EQ(row.start, line->getNameStart());
+    EXPECT_EQ(row.end, line->getNameEnd());
+    BRXModelLine* copy = bench.keep(static_cast<BRXModelLine*>(line->copy()));
+    EXPECT_EQ(row.start, copy->getNameStart());
+    EXPECT_EQ(row.end, copy->getNameEnd());
+  }
+}
+
 TEST_F(ModelLineTest, PacksTheColourThatTheOwnerGivesForTheNumber) {
   for (uint32_t number : {4u, 16u, 40u, 0x2FF8000u, 0x7ABC123u}) {
     SCOPED_TRACE(number);

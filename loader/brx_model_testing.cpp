@@ -131,6 +131,14 @@ class TestLibraryEnvironment : public testing::Environment {
 
 }  // namespace
 
+std::string referenceTo(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n"; }
+
+std::string treeDumpOf(BRXRootModel* root) {
+  testing::internal::CaptureStdout();
+  root->print();
+  return testing::internal::GetCapturedStdout();
+}
+
 std::string postedLoadErrors() { return recorder()->text; }
 
 void clearPostedLoadErrors() { recorder()->text.clear(); }
@@ -176,4 +184,17 @@ BRXModelLine* ModelTreeTest::ModelLineAt(BRXModel* model, uint32_t index) {
   BRXLine* line = model->getLineObjects()->objectAtIndex(index);
   return line != nullptr && line->getLineType() == BRXLineTypeModel ? static_cast<BRXModelLine*>(line)
                                                                     : nullptr;
+}
+
+BRXDrawLine* ModelTreeTest::DrawLineAt(BRXModel* model, uint32_t index) {
+  if (model == nullptr || model->getLineObjects() == nullptr) {
+    return nullptr;
+  }
+  BRXLine* line = model->getLineObjects()->objectAtIndex(index);
+  return line != nullptr && line->isDrawingLine() ? static_cast<BRXDrawLine*>(line) : nullptr;
+}
+
+BRXModel* ModelTreeTest::SubModelAt(BRXModel* model, uint32_t index) {
+  BRXModelLine* line = ModelLineAt(model, index);
+  return line == nullptr ? nullptr : line->getModel();
 }

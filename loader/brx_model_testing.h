@@ -59,6 +59,12 @@ class ScopedWorkingDirectory {
 std::string postedLoadErrors();
 void clearPostedLoadErrors();
 
+/// The text of a model line that places NAME unmoved, with its line feed.
+std::string referenceTo(const std::string& name);
+
+/// What the tree dump of ROOT (root->print()) writes to standard output.
+std::string treeDumpOf(BRXRootModel* root);
+
 /// The LDraw library of the test process, with lower-case "parts", "p" and "models" folders;
 /// LDRAWDIR names it before the first test runs. Its files are listed in brx_model_testing.cpp.
 const std::string& testLibraryDirectory();
@@ -76,6 +82,10 @@ class ModelTreeTest : public testing::Test {
   BRXRootModel* Load(const std::string& text);
   /// The line at INDEX of MODEL as a model line, or null when it is none.
   static BRXModelLine* ModelLineAt(BRXModel* model, uint32_t index);
+  /// The line at INDEX of MODEL as a drawing line, or null when it is none.
+  static BRXDrawLine* DrawLineAt(BRXModel* model, uint32_t index);
+  /// The sub-model that the model line at INDEX of MODEL holds, or null.
+  static BRXModel* SubModelAt(BRXModel* model, uint32_t index);
 
   TempFolder folder;
   BRXRootModel* root = nullptr;

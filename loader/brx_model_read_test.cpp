@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "loader/brx_model.h"
+#include "loader/brx_model_testing.h"
+
+namespace {
+
+using ModelReadTest = ModelTreeTest;
+
+// Each stored text with a '+' in front when it continues the text before it.
+std::vector<std::string> piecesOf(BRXModel* model) {
+  std::vector<std::string> pieces;
+  TypedObjectArray<BRXLine>* lines = model->getLineObjects();
+  for (uint32_t i = 0; i < lines->getCount(); ++i) {
+    BRXLine* line = lines->objectAtIndex(i);
+    pieces.push_back((line->isContinuation() ? "+" : "") + std::string(line->getLine()));
+  }
+  return pieces;
+}
+
+// A physical line longer than one read is stored in pieces; each piece after the first is marked,
+// so that joining them gives back the line as written, less its line end.
+TEST_F(ModelReadTest, LongLinesAreMarkedPieceByPiece) {
+  const std::string a(2047, 'a');
+  const std::string b(2047, 'b');
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> pieces;
+  } rows[] = {
+      {"ShortLines", "0 x\r\n0 y\n0 z", {"0 x", "0 y", "0 z"}},
+      {"ExactlyOnePiece", a + "\n0 y\n", {a, "0 y"}},
+      {"OnePieceWithCarriageReturn", a.substr(1) + "\r\n0 y\n", {a.substr(1), "0 y"}},
+      {"OnePieceAtTheEnd", a, {a}},
+      {"TwoPieces", a + "bc\n0 y\n", {a, "+bc", "0 y"}},
+      {"ThreePieces", a + b + "c\r\n", {a, "+" + b, "+c"}},
+      {"LineEndSplitAfterTheFirstPiece", a + "\r\n0 y\n", {a, "+", "0 y"}},
+      {"CarriageReturnInsideTheLineIsText", a.substr(1) + "\rb\n", {a.substr(1) + "\r", "+b"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Load(row.text);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(row.pieces, piecesOf(root));
+  }
+}
+
+// A continuation piece that happens to start like a reference keeps its mark in a copy of the line.
+TEST_F(ModelReadTest, CopiedLinesKeepTheirMark) {
+  Load(std::string(2047, ' ') + "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
+  ASSERT_TRUE(loaded);
+  BRXLine* piece = root->getLineObjects()->objectAtIndex(1);
+  ASSERT_TRUE(piece->isContinuation());
+  BRXLine* copy = static_cast<BRXLine*>(piece->copy());
+  EXPECT_TRUE(copy->isContinuation());
+  copy->release();
+}
+
+}  // namespace
