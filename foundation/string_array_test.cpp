@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/platform/fresh_folder_testing.h"
+#include "foundation/platform/text_mode_testing.h"
 #include "foundation/sorted_string_array.h"
 
 namespace {
@@ -132,11 +134,7 @@ TEST(StringArrayTest, CopyContentsIntoRefusesAFilledDestination) {
 
 class ReadFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/knobflip-read-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder = pattern;
-  }
+  void SetUp() override { folder = makeFreshFolder("knobflip-read-"); }
 
   void TearDown() override {
     std::remove(Path().c_str());
@@ -172,7 +170,8 @@ TEST_F(ReadFileTest, AddsOneStringPerLine) {
   const Row rows[] = {
       {"line feeds", "0 a\n\n1 b\n", {"0 a", "", "1 b"}},
       {"carriage returns", "0 a\r\n\r\n1 b\r\n", {"0 a", "", "1 b"}},
-      {"one carriage return removed", "a\r\r\n\r\n", {"a\r", ""}},
+      // Read in text mode, CR LF reaches the reader as a line feed where the C library translates it.
+      {"one carriage return removed", "a\r\r\n\r\n", {kTextModeTranslatesLineEnds ? "a" : "a\r", ""}},
       {"last line without line feed", "a\nb", {"a", "b"}},
       {"last line keeps its carriage return", "a\nb\r", {"a", "b\r"}},
       {"empty file", "", {}},
@@ -192,7 +191,8 @@ TEST_F(ReadFileTest, AddsOneStringPerLine) {
 }
 
 TEST_F(ReadFileTest, StopsAtALineTooLongAndKeepsTheLinesBefore) {
-  const std::string tooLong[] = {std::string(1023, 'x') + "\n", std::string(1022, 'x') + "\r\n",
+  const std::string tooLong[] = {std::string(1023, 'x') + "\n",
+                                 std::string(kTextModeTranslatesLineEnds ? 1023 : 1022, 'x') + "\r\n",
                                  std::string(1023, 'x'), std::string(5000, 'x') + "\n"};
   for (const std::string& line : tooLong) {
     SCOPED_TRACE(line.size());

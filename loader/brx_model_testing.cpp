@@ -42,25 +42,6 @@ std::string TempFolder::makeFolder(const std::string& relativePath) const {
   return path.string();
 }
 
-ScopedEnvironment::ScopedEnvironment(const char* variable, const char* value) : name(variable) {
-  const char* old = std::getenv(variable);
-  wasSet = old != nullptr;
-  oldValue = wasSet ? old : "";
-  if (value == nullptr) {
-    unsetenv(variable);
-  } else {
-    setenv(variable, value, 1);
-  }
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-  if (wasSet) {
-    setenv(name.c_str(), oldValue.c_str(), 1);
-  } else {
-    unsetenv(name.c_str());
-  }
-}
-
 ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& folder)
     : saved(fs::current_path().string()) {
   fs::current_path(folder);
@@ -122,7 +103,7 @@ class TestLibraryEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     recorder();
-    setenv("LDRAWDIR", testLibraryDirectory().c_str(), 1);
+    setEnvironmentVariable("LDRAWDIR", testLibraryDirectory().c_str());
   }
 };
 

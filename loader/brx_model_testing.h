@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/platform/scoped_environment_testing.h"
 #include "loader/brx_model_line.h"
 #include "loader/brx_root_model.h"
 
@@ -26,20 +27,6 @@ class TempFolder {
 
  private:
   std::string folder;
-};
-
-/// Gives the environment variable NAME the value VALUE (unset for null) until the end of scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value);
-  ~ScopedEnvironment();
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  std::string name;
-  std::string oldValue;
-  bool wasSet;
 };
 
 /// Makes FOLDER the working directory until the end of scope.

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "foundation/platform/platform.h"
+#include "foundation/platform/platform_testing.h"
+#include "foundation/platform/scoped_environment_testing.h"
+
+namespace {
+
+TEST_F(PlatformTest, DefaultLibraryDirectoriesStartInTheHomeFolder) {
+  const ScopedEnvironment home("HOME", root_.c_str());
+  const char* const* directories = platform::defaultLibraryDirectories();
+  ASSERT_NE(nullptr, directories[0]);
+  EXPECT_EQ(root_ + "/ldraw", directories[0]);
+  ASSERT_NE(nullptr, directories[1]);
+  EXPECT_STREQ("/usr/share/ldraw", directories[1]);
+  EXPECT_EQ(nullptr, directories[2]);
+}
+
+TEST_F(PlatformTest, MakeAbsoluteJoinsTheWorkingDirectory) {
+  const struct {
+    const char* path;
+    std::string expected;
+  } rows[] = {
+      {"ldraw", root_ + "/ldraw"},
+      {"../ldraw/", root_ + "/../ldraw/"},
+      {"", root_},
+      {"/usr/share/ldraw", "/usr/share/ldraw"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    char buffer[1024];
+    ASSERT_TRUE(platform::makeAbsolute(row.path, buffer, sizeof buffer));
+    EXPECT_EQ(row.expected, buffer);
+  }
+  char small[16] = "unchanged";
+  EXPECT_FALSE(platform::makeAbsolute("ldraw", small, sizeof small));
+  EXPECT_FALSE(platform::makeAbsolute("/usr/share/ldraw", small, sizeof small));
+  EXPECT_STREQ("unchanged", small);
+}
+
+TEST_F(PlatformTest, UseNativeSeparatorsLeavesPosixPathsAlone) {
+  char path[] = "models/sub\\part.dat";
+  platform::useNativeSeparators(path);
+  EXPECT_STREQ("models/sub\\part.dat", path);
+}
+
+TEST_F(PlatformTest, TemporaryBesideIsHiddenWithTheModeOfANewFile) {
+  Write("models/car.kfs", "old");
+  const mode_t mask = umask(022);
+  char temporary[1024];
+  std::FILE* file = platform::createTemporaryBeside("models/car.kfs", temporary, sizeof temporary);
+  umask(mask);
+  ASSERT_NE(nullptr, file);
+  std::fclose(file);
+  EXPECT_EQ("models/.car.kfs.", std::string(temporary).substr(0, 16));
+  struct stat status;
+  ASSERT_EQ(0, stat(temporary, &status));
+  // Readable by others like any file the tool writes, not only by its owner.
+  EXPECT_EQ(0644u, status.st_mode & 0777);
+}
+
+}  // namespace

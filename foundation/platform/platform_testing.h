@@ -1,0 +1,37 @@
+#ifndef KNOBFLIP_FOUNDATION_PLATFORM_PLATFORM_TESTING_H
+#define KNOBFLIP_FOUNDATION_PLATFORM_PLATFORM_TESTING_H
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "foundation/platform/scoped_user_ini_testing.h"
+
+/// Runs each test in a fresh temporary folder, which is also the working directory.
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  /// Writes CONTENT into the file PATH below the root, creating its folders.
+  void Write(const std::string& path, const std::string& content);
+  /// The bytes of the file PATH, or "" when it cannot be read.
+  static std::string Read(const std::string& path);
+  /// The path that openAnyCase found for PATH and the content that it read, or "(none)".
+  static std::string Open(const std::string& path, std::size_t size = 1024);
+  static std::string WorkingDirectory();
+
+  /// Makes TEXT the ldraw.ini that readIniLibraryDirectory reads, until the test ends.
+  void WriteUserIni(const std::string& text);
+
+  /// The temporary folder, as the system names it.
+  std::string root_;
+
+ private:
+  std::string saved_;
+  std::unique_ptr<ScopedUserIni> userIni_;
+};
+
+#endif

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "foundation/platform/platform.h"
+#include "foundation/platform/platform_testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(PlatformTest, DefaultLibraryDirectoryIsOnDriveC) {
+  const char* const* directories = platform::defaultLibraryDirectories();
+  ASSERT_NE(nullptr, directories[0]);
+  EXPECT_STREQ("C:\\LDRAW", directories[0]);
+  EXPECT_EQ(nullptr, directories[1]);
+}
+
+TEST_F(PlatformTest, MakeAbsoluteResolvesAgainstTheWorkingDirectory) {
+  const std::string parent = fs::path(root_).parent_path().string();
+  const std::string drive = root_.substr(0, 2);
+  const struct {
+    const char* path;
+    std::string expected;
+  } rows[] = {
+      {"ldraw", root_ + "\\ldraw"},
+      {"../ldraw/", parent + "\\ldraw\\"},
+      {"models/./car.ldr", root_ + "\\models\\car.ldr"},
+      {"\\ldraw", drive + "\\ldraw"},
+      {"C:\\LDRAW", "C:\\LDRAW"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    char buffer[1024];
+    ASSERT_TRUE(platform::makeAbsolute(row.path, buffer, sizeof buffer));
+    EXPECT_EQ(row.expected, buffer);
+  }
+  char small[16] = "unchanged";
+  EXPECT_FALSE(platform::makeAbsolute("ldraw", small, sizeof small));
+}
+
+TEST_F(PlatformTest, UseNativeSeparatorsTurnsSlashesIntoBackslashes) {
+  char path[] = "models/sub\\part.dat/";
+  platform::useNativeSeparators(path);
+  EXPECT_STREQ("models\\sub\\part.dat\\", path);
+}
+
+// The file system ignores letter case itself, so a path is found as written.
+TEST_F(PlatformTest, AnyCaseLeavesTheLetterCaseToTheFileSystem) {
+  Write("lib/parts/s/3001s01.dat", "sub-part");
+  EXPECT_EQ("LIB/PARTS/S/3001S01.DAT sub-part", Open("LIB/PARTS/S/3001S01.DAT"));
+  EXPECT_EQ("(none) unchanged", Open("LIB/PARTS/S/3001S01.DAT", 23));
+  EXPECT_EQ("(none) unchanged", Open("lib/parts/3001.dat"));
+  ASSERT_TRUE(platform::changeDirectoryAnyCase("LIB\\Parts"));
+  EXPECT_EQ(root_ + "\\LIB\\Parts", WorkingDirectory());
+  EXPECT_FALSE(platform::changeDirectoryAnyCase("s/3001s01.dat"));
+}
+
+// A bare file name makes the private-profile reader look in the Windows folder: not in the working one.
+TEST_F(PlatformTest, IniIsLookedForInTheWindowsFolder) {
+  Write("ldraw.ini", "[LDraw]\nBaseDirectory=C:\\work\n");
+  char buffer[1024] = "unchanged";
+  EXPECT_EQ(0u, platform::readIniLibraryDirectory(buffer, sizeof buffer));
+  EXPECT_STREQ("", buffer);
+  WriteUserIni("[LDraw]\r\nBaseDirectory=C:\\Users\\me\\LDraw\r\n");
+  EXPECT_EQ(17u, platform::readIniLibraryDirectory(buffer, sizeof buffer));
+  EXPECT_STREQ("C:\\Users\\me\\LDraw", buffer);
+}
+
+// Copies are text files: each line feed reaches the disk as CR LF.
+TEST_F(PlatformTest, TemporaryBesideIsATextFileNamedAfterTheTarget) {
+  Write("models/car.kfs", "old");
+  char temporary[1024];
+  std::FILE* file = platform::createTemporaryBeside("models/car.kfs", temporary, sizeof temporary);
+  ASSERT_NE(nullptr, file);
+  std::fputs("1\n2\n", file);
+  std::fclose(file);
+  EXPECT_EQ("models/car.kfs.tmp", std::string(temporary).substr(0, 18));
+  EXPECT_EQ("1\r\n2\r\n", Read(temporary));
+}
+
+}  // namespace
