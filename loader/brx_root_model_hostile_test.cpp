@@ -1,0 +1,158 @@
+// Trees that no modeller writes on purpose but that a library or a damaged file can hold: each must
+// load without a crash or a hang, report what it refuses, and free every model when released (the
+// fixture checks the model count).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "loader/brx_model_testing.h"
+#include "loader/brx_root_model.h"
+
+namespace {
+
+std::string placing(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n"; }
+
+std::string levelName(int level) { return "l" + std::to_string(level) + ".dat"; }
+
+class HostileTreeTest : public ModelTreeTest {
+ protected:
+  /// The model that the first line of MODEL places, or null.
+  static BRXModel* firstSubModel(BRXModel* model) {
+    BRXModelLine* line = ModelLineAt(model, 0);
+    return line == nullptr ? nullptr : line->getModel();
+  }
+};
+
+// A cycle through three files must end in the cache, not recurse for ever.
+TEST_F(HostileTreeTest, CycleThroughThreeFilesLoadsEachOnce) {
+  Write("a.dat", placing("b.dat"));
+  Write("b.dat", placing("c.dat"));
+  Write("c.dat", placing("A.DAT"));
+  Load(placing("a.dat"));
+  ASSERT_TRUE(loaded);
+  BRXModel* a = firstSubModel(root);
+  BRXModel* b = firstSubModel(a);
+  BRXModel* c = firstSubModel(b);
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(a, firstSubModel(c));
+  EXPECT_EQ(4, BRXModel::getModelCount());
+  EXPECT_EQ("", postedLoadErrors());
+}
+
+// A file that places itself gets its own, partly loaded model back.
+TEST_F(HostileTreeTest, SelfReferenceGetsItsOwnModel) {
+  Write("self.dat", "0 Self\n" + placing("self.dat"));
+  Load(placing("self.dat"));
+  ASSERT_TRUE(loaded);
+  BRXModel* self = firstSubModel(root);
+  ASSERT_NE(nullptr, self);
+  ASSERT_NE(nullptr, ModelLineAt(self, 1));
+  EXPECT_EQ(self, ModelLineAt(self, 1)->getModel());
+  EXPECT_EQ(2, BRXModel::getModelCount());
+}
+
+// The deepest chain allowed loads whole; one level more is refused and reported, and the rest stays.
+TEST_F(HostileTreeTest, NestingUpToTheLimitLoadsAndOneBeyondIsRefused) {
+  const int limit = BRXModel::kMaxNestingDepth;
+  for (int level = 1; level < limit; ++level) Write(levelName(level), placing(levelName(level + 1)));
+  Write(levelName(limit), "0 Deepest allowed\n");
+  Load(placing(levelName(1)));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ("", postedLoadErrors());
+  BRXModel* model = root;
+  for (int level = 1; level <= limit && model != nullptr; ++level) model = firstSubModel(model);
+  ASSERT_NE(nullptr, model);
+  EXPECT_EQ(limit, model->getNestingDepth());
+
+  Write(levelName(limit), placing(levelName(limit + 1)));
+  Write(levelName(limit + 1), "0 Too deep\n");
+  clearPostedLoadErrors();
+  Load(placing(levelName(1)));
+  ASSERT_TRUE(loaded);
+  EXPECT_NE(std::string::npos,
+            postedLoadErrors().find("E General error l1024.dat: Sub-file l1025.dat is nested "
+                                    "more than 1024 levels deep: not loaded."))
+      << postedLoadErrors();
+  EXPECT_EQ(limit + 1, BRXModel::getModelCount());
+}
+
+// A folder of the referenced name is not a file: not found, and the load goes on.
+TEST_F(HostileTreeTest, SubFileThatIsAFolderIsNotFound) {
+  folder.makeFolder("sub.dat");
+  Load(placing("sub.dat") + placing("sub.dat"));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(nullptr, firstSubModel(root));
+  EXPECT_EQ(2u, root->getLineObjects()->getCount());
+  EXPECT_EQ(1, BRXModel::getModelCount());
+}
+
+// The file search opened the file; whatever happens to its name afterwards, the load reads what was
+// opened and never opens the name again.
+class VanishingRootModel : public BRXRootModel {
+ public:
+  std::FILE* openSubFile(const char* name, char* path) override {
+    std::FILE* file = BRXRootModel::openSubFile(name, path);
+    if (file != nullptr) std::remove(path);
+    return file;
+  }
+};
+
+TEST_F(HostileTreeTest, SubFileRemovedBetweenSearchAndReadIsReadAsOpened) {
+  Write("main.ldr", placing("gone.dat"));
+  Write("gone.dat", "0 Gone\n2 24 0 0 0 1 1 1\n");
+  root = new VanishingRootModel();
+  ASSERT_TRUE(root->load("main.ldr"));
+  BRXModel* gone = firstSubModel(root);
+  ASSERT_NE(nullptr, gone);
+  ASSERT_EQ(2u, gone->getLineObjects()->getCount());
+  EXPECT_STREQ("2 24 0 0 0 1 1 1", gone->getLineObjects()->objectAtIndex(1)->getLine());
+}
+
+// A physical line longer than the reader's pieces comes back whole when the pieces are joined.
+TEST_F(HostileTreeTest, LineOfAHundredThousandCharactersIsKeptInPieces) {
+  std::string longLine = "0 ";
+  for (int i = 0; longLine.size() < 100000; ++i) longLine += "word" + std::to_string(i) + " ";
+  longLine.resize(100000);
+  Load(longLine + "\n" + placing("missing.dat"));
+  ASSERT_TRUE(loaded);
+  TypedObjectArray<BRXLine>* lines = root->getLineObjects();
+  std::string joined;
+  const uint32_t pieces = (100000 + 2046) / 2047;
+  ASSERT_EQ(pieces + 1, lines->getCount());
+  for (uint32_t i = 0; i < pieces; ++i) {
+    EXPECT_EQ(static_cast<int32_t>(i + 1), lines->objectAtIndex(i)->getLineNumber());
+    joined += lines->objectAtIndex(i)->getLine();
+  }
+  EXPECT_EQ(longLine, joined);
+}
+
+// Ten megabytes of noise, NUL bytes and stray line ends included, load as lines of some kind.
+TEST_F(HostileTreeTest, TenMegabytesOfBinaryDataLoad) {
+  std::mt19937 random(20240611);
+  std::string noise(10 * 1024 * 1024, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  Load(noise);
+  ASSERT_TRUE(loaded);
+  EXPECT_GT(root->getLineObjects()->getCount(), 10000u);
+}
+
+// A name longer than any path is a parse error, not an overflow; the rest of its physical line comes
+// in pieces of its own, which parse as nothing.
+TEST_F(HostileTreeTest, NameOfFiveThousandCharactersIsRefused) {
+  const std::string name(5000, 'n');
+  Load(placing(name + ".dat") + placing("x/" + name));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(nullptr, firstSubModel(root));
+  EXPECT_EQ(
+      "W Parse error main.ldr:1: Error parsing model line.\n"
+      "W Parse error main.ldr:2: Couldn't parse line.\n"
+      "W Parse error main.ldr:3: Couldn't parse line.\n"
+      "W Parse error main.ldr:4: Error parsing model line.\n"
+      "W Parse error main.ldr:5: Couldn't parse line.\n"
+      "W Parse error main.ldr:6: Couldn't parse line.\n",
+      postedLoadErrors());
+}
+
+}  // namespace
