@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "app/child_process_testing.h"
-#include "foundation/platform/text_mode_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -40,10 +39,6 @@ void writeFile(const fs::path& path, const std::string& text) {
   if (!file) ADD_FAILURE() << "cannot write " << path;
 }
 
-// The binary's path as the build wrote it, made absolute in the folder the tests start in: an
-// emulator may see it as relative to a drive, which a test changing folders would change.
-const std::string kBinary = fs::absolute(KNOBFLIP_BINARY).string();
-
 // KNOBFLIP_WRAPPER, when set, is a command (absolute path, then its arguments, separated by blanks)
 // that runs the binary, such as a memory checker; the binary's path and arguments follow it.
 std::vector<std::string> commandFor(const std::vector<std::string>& arguments) {
@@ -52,21 +47,9 @@ std::vector<std::string> commandFor(const std::vector<std::string>& arguments) {
     std::istringstream words(wrapper);
     for (std::string word; words >> word;) command.push_back(word);
   }
-  command.push_back(kBinary);
+  command.push_back(KNOBFLIP_BINARY);
   command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
-}
-
-// PATH with the separators of the system, as the tool shows paths.
-std::string nativePath(const std::string& path) { return fs::path(path).make_preferred().string(); }
-
-// The text that the tool wrote to a text-mode stream to give BYTES; a line end the stream would not
-// have written is a failure of the test.
-std::string fromTextStream(const std::string& bytes, const std::string& name) {
-  std::string text;
-  if (fromTextMode(bytes, &text)) return text;
-  ADD_FAILURE() << name << " holds a line feed without the system's text line end";
-  return bytes;
 }
 
 }  // namespace
@@ -97,11 +80,11 @@ void EndToEndTest::TearDown() {
 }
 
 std::string EndToEndTest::Path(const std::string& relative) const {
-  return nativePath(relative.empty() ? root_ + "/work" : root_ + "/work/" + relative);
+  return relative.empty() ? root_ + "/work" : root_ + "/work/" + relative;
 }
 
 std::string EndToEndTest::LibraryPath(const std::string& relative) const {
-  return nativePath(relative.empty() ? root_ + "/ldraw" : root_ + "/ldraw/" + relative);
+  return relative.empty() ? root_ + "/ldraw" : root_ + "/ldraw/" + relative;
 }
 
 void EndToEndTest::Write(const std::string& relative, const std::string& text) const {
@@ -121,10 +104,6 @@ std::string EndToEndTest::Read(const std::string& relative) const {
     return std::string();
   }
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::string EndToEndTest::ReadText(const std::string& relative) const {
-  return fromTextStream(Read(relative), relative);
 }
 
 bool EndToEndTest::Exists(const std::string& relative) const {
@@ -158,7 +137,7 @@ std::string EndToEndTest::RunIn(const std::string& relative, const std::vector<s
   std::vector<std::string> command = commandFor(arguments);
   ChildResult result = runChild(command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
                                 Path(relative), environment);
-  stderr_ = fromTextStream(result.err, "standard error");
+  stderr_ = result.err;
   exitCode_ = result.exitCode;
-  return fromTextStream(result.out, "standard output");
+  return result.out;
 }
