@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/dictionary.h"
+#include "loader/brx_model.h"
+#include "loader/brx_model_testing.h"
+
+namespace {
+
+// A root model that records every name it searches the disk for.
+class SearchRecordingModel : public BRXRootModel {
+ public:
+  std::FILE* openSubFile(const char* name, char* path) override {
+    searched.push_back(name);
+    return BRXRootModel::openSubFile(name, path);
+  }
+
+  std::vector<std::string> searched;
+};
+
+class SubModelLookupTest : public ModelTreeTest {
+ protected:
+  void SetUp() override {
+    ModelTreeTest::SetUp();
+    recording = new SearchRecordingModel();
+    root = recording;
+  }
+
+  std::string LibraryPath(const std::string& relative) const {
+    return testLibraryDirectory() + "/" + relative;
+  }
+
+  SearchRecordingModel* recording = nullptr;
+};
+
+TEST_F(SubModelLookupTest, BackslashesBecomeSlashesAndLetterCaseFindsTheSameModel) {
+  BRXModel* model = root->findSubModel("s\\3001s01.dat", false);
+  ASSERT_NE(nullptr, model);
+  EXPECT_EQ(LibraryPath("parts/s/3001s01.dat"), model->getFilename());
+  EXPECT_STREQ("s/3001s01.dat", model->getName());
+  EXPECT_STREQ("s/3001s01.dat", root->getSubModelCache()->keyAtIndex(0));
+  EXPECT_EQ(model, root->findSubModel("S/3001S01.DAT", false));
+  EXPECT_EQ(model, root->findSubModel("S\\3001s01.dat", false));
+  EXPECT_EQ(std::vector<std::string>{"s/3001s01.dat"}, recording->searched);
+  EXPECT_EQ(root, model->getRootModel());
+}
+
+TEST_F(SubModelLookupTest, NameAsGivenThenPThenPartsThenModels) {
+  Write("here.dat", "0 here\n");
+  Write("3001.dat", "0 not the library's\n");
+  const struct {
+    const char* name;
+    std::string filename;
+    bool part;
+  } rows[] = {
+      {"3001.dat", "3001.dat", false},
+      {"s\\3001s01.dat", LibraryPath("parts/s/3001s01.dat"), true},
+      // Found in PARTS just before, but a part only where it was found there itself.
+      {"both.dat", LibraryPath("p/both.dat"), false},
+      {"SAMPLE.LDR", LibraryPath("models/sample.ldr"), false},
+      {"Here.dat", "here.dat", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    BRXModel* model = root->findSubModel(row.name, false);
+    ASSERT_NE(nullptr, model);
+    EXPECT_EQ(row.filename, model->getFilename());
+    EXPECT_EQ(row.part, model->isPart());
+  }
+}
+
+TEST_F(SubModelLookupTest, MissingFileIsNotReportedAndIsSearchedAgainNextTime) {
+  EXPECT_EQ(nullptr, root->findSubModel("nothere.dat", false));
+  EXPECT_EQ(nullptr, root->findSubModel("NOTHERE.DAT", false));
+  EXPECT_EQ((std::vector<std::string>{"nothere.dat", "NOTHERE.DAT"}), recording->searched);
+  EXPECT_EQ("", postedLoadErrors());
+  EXPECT_EQ(0u, root->getSubModelCache()->getCount());
+}
+
+TEST_F(SubModelLookupTest, LowResolutionVariantIsSearchedOnlyForStuds) {
+  const struct {
+    const char* name;
+    std::vector<std::string> searched;
+    const char* key;  // null: no model
+    std::string filename;
+  } rows[] = {
+      {"stud.dat", {"stu2.dat"}, "BRX-LOWRES:stu2.dat", LibraryPath("p/stu2.dat")},
+      {"STUD3.DAT", {"STU23.DAT"}, "BRX-LOWRES:STU23.DAT", LibraryPath("p/stu23.dat")},
+      {"Stud.dat", {}, "BRX-LOWRES:stu2.dat", LibraryPath("p/stu2.dat")},
+      {"stud4.dat", {"stu24.dat"}, nullptr, ""},
+      {"box.dat", {}, nullptr, ""},
+      {"stu", {}, nullptr, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    recording->searched.clear();
+    BRXModel* model = root->findSubModel(row.name, true);
+    EXPECT_EQ(row.searched, recording->searched);
+    if (row.key == nullptr) {
+      EXPECT_EQ(nullptr, model);
+      continue;
+    }
+    ASSERT_NE(nullptr, model);
+    EXPECT_EQ(model, root->getSubModelCache()->objectForKey(row.key));
+    EXPECT_EQ(row.filename, model->getFilename());
+  }
+  EXPECT_EQ(nullptr, root->getSubModelCache()->objectForKey("stu2.dat"));
+}
+
+TEST_F(SubModelLookupTest, FileThatRefersToItselfIsLoadedOnceAndGetsItsOwnModel) {
+  Write("self.dat", "0 self\n" + referenceTo("SELF.DAT"));
+  const int32_t modelsBefore = BRXModel::getModelCount();
+  BRXModel* model = root->findSubModel("self.dat", false);
+  ASSERT_NE(nullptr, model);
+  EXPECT_EQ(model, SubModelAt(model, 1));
+  EXPECT_EQ(modelsBefore + 1, BRXModel::getModelCount());
+}
+
+// A reference nested deeper than the limit would exhaust the stack; it is refused and reported.
+TEST_F(SubModelLookupTest, ReferencesLoadToTheNestingLimitAndNoFurther) {
+  const int depth = BRXModel::kMaxNestingDepth;
+  for (int i = 1; i <= depth + 1; i++) {
+    Write("f" + std::to_string(i) + ".dat", referenceTo("f" + std::to_string(i + 1) + ".dat"));
+  }
+  Load(referenceTo("f1.dat"));
+  ASSERT_TRUE(loaded);
+  const std::string last = "f" + std::to_string(depth) + ".dat";
+  EXPECT_EQ("E General error " + last + ": Sub-file f" + std::to_string(depth + 1) +
+                ".dat is nested more than " + std::to_string(depth) +
+                " levels deep: not loaded.\nW File not found error " + last + ":1: Error loading submodel f" +
+                std::to_string(depth + 1) + ".dat\n",
+            postedLoadErrors());
+  BRXModel* model = root;
+  for (int i = 1; i <= depth; i++) {
+    model = SubModelAt(model, 0);
+    ASSERT_NE(nullptr, model) << "level " << i;
+    ASSERT_EQ(i, model->getNestingDepth());
+  }
+  EXPECT_EQ(last, model->getFilename());
+  EXPECT_EQ(nullptr, SubModelAt(model, 0));
+}
+
+// A model whose pass fails, as an MPD file's can.
+class FailingModel : public BRXModel {
+ public:
+  bool parse() override { return false; }
+};
+
+TEST_F(SubModelLookupTest, RegisteringStoresBeforeLoadingAndRemovesAFailedLoad) {
+  const int32_t modelsBefore = BRXModel::getModelCount();
+  BRXModel* section = new BRXModel();
+  EXPECT_TRUE(root->registerSubModel(section, "Section.ldr", nullptr));
+  EXPECT_EQ(section, root->getSubModelCache()->objectForKey("section.ldr"));
+  EXPECT_STREQ("Section.ldr", section->getName());
+  EXPECT_EQ(root, section->getRootModel());
+  EXPECT_EQ(nullptr, section->getLineObjects());
+
+  std::FILE* file = std::fopen(folder.write("bad.dat", referenceTo("bad.dat")).c_str(), "rb");
+  ASSERT_NE(nullptr, file);
+  EXPECT_FALSE(root->registerSubModel(new FailingModel(), "bad.dat", file));
+  EXPECT_EQ(nullptr, root->getSubModelCache()->objectForKey("bad.dat"));
+  EXPECT_EQ(1u, root->getSubModelCache()->getCount());
+  EXPECT_EQ(modelsBefore + 1, BRXModel::getModelCount()) << "the failed model is gone";
+}
+
+using LibraryDirectoryTest = ModelTreeTest;
+
+TEST_F(LibraryDirectoryTest, ADirectoryNeedsFoldersPartsAndPInAnyLetterCase) {
+  const struct {
+    const char* name;
+    std::vector<std::string> folders;
+    bool accepted;
+  } rows[] = {
+      {"lower case", {"parts", "p"}, true},
+      {"upper case", {"PARTS", "P"}, true},
+      {"no p", {"parts", "models"}, false},
+      {"no parts", {"p"}, false},
+      {"neither", {}, false},
+  };
+  const std::string working = std::filesystem::current_path().string();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string library = folder.makeFolder(row.name);
+    for (const std::string& sub : row.folders) {
+      folder.makeFolder(std::string(row.name) + "/" + sub);
+    }
+    EXPECT_EQ(row.accepted, BRXModel::isLibraryDirectory(library.c_str()));
+    EXPECT_EQ(working, std::filesystem::current_path().string());
+  }
+  folder.write("file/parts", "");
+  folder.makeFolder("file/p");
+  EXPECT_FALSE(BRXModel::isLibraryDirectory((folder.path() + "/file").c_str())) << "parts is a file";
+  EXPECT_FALSE(BRXModel::isLibraryDirectory(nullptr));
+  EXPECT_FALSE(BRXModel::isLibraryDirectory((folder.path() + "/absent").c_str()));
+}
+
+TEST_F(LibraryDirectoryTest, SettledOnceForTheProcess) {
+  EXPECT_EQ(testLibraryDirectory(), BRXModel::libraryDirectory());
+  const std::string other = folder.makeFolder("other");
+  folder.makeFolder("other/parts");
+  folder.makeFolder("other/p");
+  ScopedEnvironment library("LDRAWDIR", other.c_str());
+  EXPECT_EQ(testLibraryDirectory(), BRXModel::libraryDirectory());
+}
+
+// The first answer of the process is empty here, so this runs in a process of its own.
+TEST(LibraryDirectoryDeathTest, EmptyAnswerIsKeptToo) {
+  if (BRXModel::isLibraryDirectory("/usr/share/ldraw")) GTEST_SKIP() << "a library is installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string report;
+        {
+          TempFolder folder;
+          ScopedEnvironment home("HOME", folder.path().c_str());
+          ScopedEnvironment configuration("XDG_CONFIG_HOME", folder.path().c_str());
+          ScopedEnvironment library("LDRAWDIR", nullptr);
+          report = std::string("[") + BRXModel::libraryDirectory() + "]";
+          folder.makeFolder("ldraw/parts");
+          folder.makeFolder("ldraw/p");
+          setenv("LDRAWDIR", (folder.path() + "/ldraw").c_str(), 1);
+          report += std::string("[") + BRXModel::libraryDirectory() + "]";
+        }
+        std::fputs(report.c_str(), stderr);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^\\[\\]\\[\\]");
+}
+
+}  // namespace
