@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/child_process_testing.h"
+#include "foundation/platform/text_mode_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,10 @@ void writeFile(const fs::path& path, const std::string& text) {
   if (!file) ADD_FAILURE() << "cannot write " << path;
 }
 
+// The binary's path as the build wrote it, made absolute in the folder the tests start in: an
+// emulator may see it as relative to a drive, which a test changing folders would change.
+const std::string kBinary = fs::absolute(KNOBFLIP_BINARY).string();
+
 // KNOBFLIP_WRAPPER, when set, is a command (absolute path, then its arguments, separated by blanks)
 // that runs the binary, such as a memory checker; the binary's path and arguments follow it.
 std::vector<std::string> commandFor(const std::vector<std::string>& arguments) {
@@ -47,9 +52,21 @@ std::vector<std::string> commandFor(const std::vector<std::string>& arguments) {
     std::istringstream words(wrapper);
     for (std::string word; words >> word;) command.push_back(word);
   }
-  command.push_back(KNOBFLIP_BINARY);
+  command.push_back(kBinary);
   command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
+}
+
+// PATH with the separators of the system, as the tool shows paths.
+std::string nativePath(const std::string& path) { return fs::path(path).make_preferred().string(); }
+
+// The text that the tool wrote to a text-mode stream to give BYTES; a line end the stream would not
+// have written is a failure of the test.
+std::string fromTextStream(const std::string& bytes, const std::string& name) {
+  std::string text;
+  if (fromTextMode(bytes, &text)) return text;
+  ADD_FAILURE() << name << " holds a line feed without the system's text line end";
+  return bytes;
 }
 
 }  // namespace
@@ -74,17 +91,18 @@ void EndToEndTest::TearDown() {
   // Tests may leave folders without permissions; give them back so the tree can go.
   for (auto it = fs::recursive_directory_iterator(root_, error); !error && it != fs::end(it);
        it.increment(error)) {
-    if (it->is_directory(error)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    if (it->is_directory(error))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
   }
   fs::remove_all(root_, error);
 }
 
 std::string EndToEndTest::Path(const std::string& relative) const {
-  return relative.empty() ? root_ + "/work" : root_ + "/work/" + relative;
+  return nativePath(relative.empty() ? root_ + "/work" : root_ + "/work/" + relative);
 }
 
 std::string EndToEndTest::LibraryPath(const std::string& relative) const {
-  return relative.empty() ? root_ + "/ldraw" : root_ + "/ldraw/" + relative;
+  return nativePath(relative.empty() ? root_ + "/ldraw" : root_ + "/ldraw/" + relative);
 }
 
 void EndToEndTest::Write(const std::string& relative, const std::string& text) const {
@@ -104,6 +122,10 @@ std::string EndToEndTest::Read(const std::string& relative) const {
     return std::string();
   }
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string EndToEndTest::ReadText(const std::string& relative) const {
+  return fromTextStream(Read(relative), relative);
 }
 
 bool EndToEndTest::Exists(const std::string& relative) const {
@@ -137,7 +159,7 @@ std::string EndToEndTest::RunIn(const std::string& relative, const std::vector<s
   std::vector<std::string> command = commandFor(arguments);
   ChildResult result = runChild(command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
                                 Path(relative), environment);
-  stderr_ = result.err;
+  stderr_ = fromTextStream(result.err, "standard error");
   exitCode_ = result.exitCode;
-  return result.out;
+  return fromTextStream(result.out, "standard output");
 }

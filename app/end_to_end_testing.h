@@ -10,6 +10,8 @@
 /// Runs the real knobflip binary in a fresh temporary folder per test. The folder holds "work/"
 /// (where files are written and the binary runs) and "ldraw/" with empty parts/ and p/ folders, which
 /// LDRAWDIR names. Relative paths of the helpers are taken from the work folder, with '/' between parts.
+/// Paths come back with the system's separators, and what the binary prints with "\n" line ends,
+/// whatever its text streams put there.
 class EndToEndTest : public ::testing::Test {
  protected:
   /// Path -> contents of every file below a folder; folders appear as "name/" with empty contents.
@@ -31,6 +33,9 @@ class EndToEndTest : public ::testing::Test {
   void MakeFolder(const std::string& relative) const;
   /// The bytes of RELATIVE; records a test failure and answers "" when it cannot be read.
   std::string Read(const std::string& relative) const;
+  /// The text that the tool wrote to RELATIVE: a copy is written in text mode, which ends its lines
+  /// in the system's way (CR LF on Windows); each of those reads back as "\n".
+  std::string ReadText(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
   /// Every file and folder below RELATIVE, keyed by the path below it.
   Tree Snapshot(const std::string& relative = "") const;

@@ -22,4 +22,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--stack,67108864")
 find_program(KNOBFLIP_WINE wine)
 if(KNOBFLIP_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${KNOBFLIP_WINE}")
+  # Wine shows the build machine's root as drive Z:, where the tests find the real LDraw data
+  # whatever their working directory.
+  get_filename_component(knobflip_shared "${CMAKE_CURRENT_LIST_DIR}/../../shared" ABSOLUTE)
+  set(KNOBFLIP_SHARED_DIR "Z:${knobflip_shared}" CACHE PATH
+      "Folder with the real LDraw library data used by the integration tests")
 endif()
