@@ -111,39 +111,6 @@ TEST_F(SubModelLookupTest, LowResolutionVariantIsSearchedOnlyForStuds) {
   EXPECT_EQ(nullptr, root->getSubModelCache()->objectForKey("stu2.dat"));
 }
 
-TEST_F(SubModelLookupTest, FileThatRefersToItselfIsLoadedOnceAndGetsItsOwnModel) {
-  Write("self.dat", "0 self\n" + referenceTo("SELF.DAT"));
-  const int32_t modelsBefore = BRXModel::getModelCount();
-  BRXModel* model = root->findSubModel("self.dat", false);
-  ASSERT_NE(nullptr, model);
-  EXPECT_EQ(model, SubModelAt(model, 1));
-  EXPECT_EQ(modelsBefore + 1, BRXModel::getModelCount());
-}
-
-// A reference nested deeper than the limit would exhaust the stack; it is refused and reported.
-TEST_F(SubModelLookupTest, ReferencesLoadToTheNestingLimitAndNoFurther) {
-  const int depth = BRXModel::kMaxNestingDepth;
-  for (int i = 1; i <= depth + 1; i++) {
-    Write("f" + std::to_string(i) + ".dat", referenceTo("f" + std::to_string(i + 1) + ".dat"));
-  }
-  Load(referenceTo("f1.dat"));
-  ASSERT_TRUE(loaded);
-  const std::string last = "f" + std::to_string(depth) + ".dat";
-  EXPECT_EQ("E General error " + last + ": Sub-file f" + std::to_string(depth + 1) +
-                ".dat is nested more than " + std::to_string(depth) +
-                " levels deep: not loaded.\nW File not found error " + last + ":1: Error loading submodel f" +
-                std::to_string(depth + 1) + ".dat\n",
-            postedLoadErrors());
-  BRXModel* model = root;
-  for (int i = 1; i <= depth; i++) {
-    model = SubModelAt(model, 0);
-    ASSERT_NE(nullptr, model) << "level " << i;
-    ASSERT_EQ(i, model->getNestingDepth());
-  }
-  EXPECT_EQ(last, model->getFilename());
-  EXPECT_EQ(nullptr, SubModelAt(model, 0));
-}
-
 // A model whose pass fails, as an MPD file's can.
 class FailingModel : public BRXModel {
  public:

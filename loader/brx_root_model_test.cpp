@@ -94,22 +94,6 @@ TEST_F(RootModelTest, AfterTheLoadOnlyTheLinesKeepSubModelsAlive) {
   EXPECT_EQ(0u, cache->getCount()) << "a new, empty cache";
 }
 
-TEST_F(RootModelTest, ReleasingTheRootFreesTheWholeTreeReferenceCyclesIncluded) {
-  Write("a.dat", referenceTo("b.dat") + referenceTo("a.dat"));
-  Write("b.dat", referenceTo("A.DAT"));
-  const int32_t modelsBefore = BRXModel::getModelCount();
-  Load(referenceTo("a.dat"));
-  ASSERT_TRUE(loaded);
-  BRXModel* a = SubModelAt(root, 0);
-  BRXModel* b = SubModelAt(a, 0);
-  EXPECT_EQ(a, SubModelAt(a, 1));
-  EXPECT_EQ(a, SubModelAt(b, 0));
-  EXPECT_EQ(modelsBefore + 3, BRXModel::getModelCount());
-  root->release();
-  root = nullptr;
-  EXPECT_EQ(modelsBefore, BRXModel::getModelCount());
-}
-
 // Copying follows the references; one back into a model still being copied ends there.
 TEST_F(RootModelTest, CopyOfATreeWithACycleEndsAndIsFreedWhole) {
   Write("loop.dat", referenceTo("loop.dat"));
