@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/copy_name.h"
+#include "app/copy_writer.h"
+#include "app/native_path.h"
+#include "app/original_files.h"
+#include "app/stud_scan.h"
 #include "foundation/alert_center.h"
 #include "foundation/platform/platform.h"
 #include "foundation/string_utils.h"
@@ -45,7 +50,8 @@ const char kUsage[] =
 // Options are matched whole, ignoring letter case.
 bool isOption(const char* argument, const char* option) {
   for (; *argument != '\0' && *option != '\0'; ++argument, ++option) {
-    if (std::toupper(static_cast<unsigned char>(*argument)) != std::toupper(static_cast<unsigned char>(*option))) {
+    if (std::toupper(static_cast<unsigned char>(*argument)) !=
+        std::toupper(static_cast<unsigned char>(*option))) {
       return false;
     }
   }
@@ -57,14 +63,18 @@ void printDirectoryNotFound(const char* path) { std::printf("Couldn't find direc
 // Enters the directory part of PATH, the text before SLASH (its last '/'), and writes the working
 // directory followed by the rest of PATH into BUFFER.
 bool enterDirectoryOf(char* path, char* slash, char* buffer, unsigned size) {
-  *slash = '\0';
-  // An empty directory part is the root, as in "/car.dat".
-  bool entered = platform::changeDirectory(slash == path ? "/" : path);
-  *slash = '/';
+  // Entered with its '/': an empty directory part is then the root, as in "/car.dat", and "C:" the
+  // root of drive C on Windows rather than the working directory kept for that drive.
+  const char following = slash[1];
+  slash[1] = '\0';
+  bool entered = platform::changeDirectory(path);
+  slash[1] = following;
   if (!entered || !platform::currentDirectory(buffer, size)) return false;
   std::size_t used = std::strlen(buffer);
-  // The root is reported with its separator; do not double it.
-  const char* rest = (used > 0 && buffer[used - 1] == '/') ? slash + 1 : slash;
+  // A root is reported with its separator, the system's own; do not double it.
+  char separator[] = "/";
+  platform::useNativeSeparators(separator);
+  const char* rest = (used > 0 && buffer[used - 1] == separator[0]) ? slash + 1 : slash;
   if (used + std::strlen(rest) >= size) return false;
   std::strcpy(buffer + used, rest);
   return true;
@@ -77,6 +87,9 @@ int KnobflipApp::run(int argc, const char* const* argv) {
   // Without its start directory the run cannot find relative names again after the first file.
   bool inStartDirectory = platform::currentDirectory(startDirectory, sizeof startDirectory);
   AlertCenter::subscribe(kLoadErrorKind, this, static_cast<AlertCallback>(&KnobflipApp::printLoadError));
+  // Settled before any file's folder is entered, so that a relative library directory counts from
+  // the folder the tool was started in.
+  BRXModel::libraryDirectory();
 
   int result = 0;
   char fullPath[kPathSize];
@@ -92,7 +105,6 @@ int KnobflipApp::run(int argc, const char* const* argv) {
       result = 1;
     }
     if (errorShown) result = 1;
-    aborted = false;
     inStartDirectory = inStartDirectory && platform::changeDirectory(startDirectory);
   }
   if (!filenameSeen) printUsage();
@@ -101,10 +113,42 @@ int KnobflipApp::run(int argc, const char* const* argv) {
 
 bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
   BRXRootModel* model = new BRXRootModel();
-  bool loaded = model->load(fullPath);
-  if (!loaded) std::printf("Failed to load %s\n", argument);
+  bool done = model->load(fullPath);
+  if (done) {
+    done = correct(argument, model);
+  } else {
+    std::printf("Failed to load %s\n", argument);
+  }
   model->release();
-  return loaded;
+  return done;
+}
+
+bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
+  OriginalFiles* originals = new OriginalFiles(root);
+  CopyWriter* writer = new CopyWriter(deleteMode, overwrite, verbose, originals);
+  StudScan* scan = new StudScan(writer);
+  const bool corrected = scan->processModel(root, identityMatrix());
+  const bool complete = !writer->hasFailed() && !scan->isCut();
+  if (!complete) {
+    std::printf("Correction incomplete for %s.\n", argument);
+  } else if (corrected && deleteMode) {
+    std::printf("Deleted %d files.\n", static_cast<int>(writer->getDeletedCount()));
+  } else if (corrected && writer->getCreatedCount() > 0) {
+    std::printf("File created or updated: %s.\n", makeCopyName(argument, identityMatrix()).c_str());
+  } else if (corrected) {
+    // Every copy needed was there already: only safe mode keeps copies.
+    std::printf("No updates for %s due to Safe Mode.\n", argument);
+  } else if (scan->isAborted()) {
+    std::printf("Processing aborted for %s.\n", argument);
+  } else if (deleteMode) {
+    std::printf("No files to delete for %s.\n", argument);
+  } else {
+    std::printf("No changes needed for %s.\n", argument);
+  }
+  scan->release();
+  writer->release();
+  originals->release();
+  return complete;
 }
 
 bool KnobflipApp::processOption(const char* argument) {
@@ -151,10 +195,7 @@ void KnobflipApp::printLoadError(Alert* alert) {
   if (error->getLineNumber() >= 0) std::printf(" on line %d", static_cast<int>(error->getLineNumber()));
   std::printf(" in: ");
   if (error->getFilename() != nullptr) {
-    char* shown = duplicateString(error->getFilename(), 0);
-    platform::useNativeSeparators(shown);
-    std::printf("%s:\n", shown);
-    delete[] shown;
+    std::printf("%s:\n", toNativeSeparators(error->getFilename()).c_str());
   } else {
     std::printf("<Unknown file>:\n");
   }

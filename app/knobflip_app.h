@@ -4,6 +4,8 @@
 #include "foundation/alert.h"
 #include "foundation/ref_object.h"
 
+class BRXRootModel;
+
 /// The stud correction tool: reads the command line, processes every named model file in turn and
 /// prints what happened. One instance lives for the whole run.
 class KnobflipApp : public RefObject {
@@ -38,13 +40,16 @@ class KnobflipApp : public RefObject {
   ~KnobflipApp() override = default;
 
  private:
-  /// Loads the named file, found at FULLPATH, with its sub-files; false when it does not load.
+  /// Loads the named file, found at FULLPATH, with its sub-files and corrects it; false when it
+  /// does not load or its correction is incomplete.
   bool processFile(const char* argument, const char* fullPath);
+  /// Scans the loaded tree of ROOT, has its copies made and prints the result for ARGUMENT; false
+  /// when some copy could not be made or some part of the tree was left unscanned.
+  bool correct(const char* argument, BRXRootModel* root);
 
   bool deleteMode = false;
   bool overwrite = true;
   bool verbose = false;
-  bool aborted = false;
   bool optionsEnded = false;
   bool filenameSeen = false;
   // Set when a load error of level error was printed for the current file; such a file fails even

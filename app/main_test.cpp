@@ -62,25 +62,30 @@ const CommandLineCase kCases[] = {
     {"OnlyOptions", {"-s", "-v"}, kUsage, 0},
     {"OnlyEndOfOptions", {"--"}, kUsage, 0},
     {"UnknownOption", {"-x"}, std::string("Unknown option: -x\n") + kUsage, 0},
-    {"UnknownOptionsInOrder", {"-q", "-", "-sv"},
-     std::string("Unknown option: -q\nUnknown option: -\nUnknown option: -sv\n") + kUsage, 0},
+    {"UnknownOptionsInOrder",
+     {"-q", "-", "-sv"},
+     std::string("Unknown option: -q\nUnknown option: -\nUnknown option: -sv\n") + kUsage,
+     0},
     {"DeleteThenSafe", {"-d", "-s"}, kBothModes + std::string(kUsage), 0},
     {"SafeThenDelete", {"-s", "-d"}, kBothModes + std::string(kUsage), 0},
     {"UpperCaseOptions", {"-S", "-D", "-V"}, kBothModes + std::string(kUsage), 0},
     {"RefusedAfterFilename",
      {"none/a.dat", "-s", "-d", "-v", "-S"},
      notFound("none/a.dat") + "Error: -s specified after a filename; ignoring.\n" +
-         "Error: -d specified after a filename; ignoring.\n" + "Error: -v specified after a filename; ignoring.\n" +
+         "Error: -d specified after a filename; ignoring.\n" +
+         "Error: -v specified after a filename; ignoring.\n" +
          "Error: -s specified after a filename; ignoring.\n",
      1},
     {"UnknownAfterFilename", {"none/a.dat", "-x"}, notFound("none/a.dat") + "Unknown option: -x\n", 1},
     {"EndOfOptionsAfterFilename",
      {"none/a.dat", "--", "-v", "--"},
-     notFound("none/a.dat") + missingFile("-v", "-v") + missingFile("--", "--"), 1},
+     notFound("none/a.dat") + missingFile("-v", "-v") + missingFile("--", "--"),
+     1},
     {"DashFileAfterEndOfOptions", {"--", "-none/x.dat"}, notFound("-none/x.dat"), 1},
     {"EveryArgumentAfterEndOfOptionsIsAFile",
      {"-v", "--", "-s", "none/a.dat", "--", "-x/b.dat"},
-     missingFile("-s", "-s") + notFound("none/a.dat") + missingFile("--", "--") + notFound("-x/b.dat"), 1},
+     missingFile("-s", "-s") + notFound("none/a.dat") + missingFile("--", "--") + notFound("-x/b.dat"),
+     1},
 };
 
 class CommandLineTableTest : public EndToEndTest, public ::testing::WithParamInterface<CommandLineCase> {};
@@ -93,7 +98,9 @@ TEST_P(CommandLineTableTest, PrintsAndExits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineTableTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CommandLineCase>& info) {
+                           return info.param.name;
+                         });
 
 using PathTest = EndToEndTest;
 
@@ -108,7 +115,8 @@ TEST_F(PathTest, MissingDirectoryIsReportedAsGiven) {
 TEST_F(PathTest, BackslashesSeparateFolders) {
   Write("sub/inner/car.dat", "0 car\n");
   Tree before = Snapshot();
-  EXPECT_EQ(missingFile(Path("sub/inner/gone.dat"), "sub\\inner\\gone.dat"),
+  EXPECT_EQ("No changes needed for sub\\inner\\car.dat.\nNo changes needed for sub\\inner/car.dat.\n" +
+                missingFile(Path("sub/inner/gone.dat"), "sub\\inner\\gone.dat"),
             Run({"sub\\inner\\car.dat", "sub\\inner/car.dat", "sub\\inner\\gone.dat"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_EQ(before, Snapshot());
@@ -142,8 +150,9 @@ TEST_F(PathTest, WorkingDirectoryIsRestoredAfterEachFile) {
   MakeFolder("start/one");
   MakeFolder("start/two");
   MakeFolder("elsewhere");
-  EXPECT_EQ(missingFile(Path("start/one/a.dat"), "one/a.dat") + missingFile(Path("start/two/b.dat"), "two/b.dat") +
-                notFound("one/missing/a.dat") + missingFile(Path("start/two/c.dat"), "two/c.dat") +
+  EXPECT_EQ(missingFile(Path("start/one/a.dat"), "one/a.dat") +
+                missingFile(Path("start/two/b.dat"), "two/b.dat") + notFound("one/missing/a.dat") +
+                missingFile(Path("start/two/c.dat"), "two/c.dat") +
                 missingFile(Path("elsewhere/d.dat"), "../elsewhere/d.dat") + missingFile("e.dat", "e.dat") +
                 missingFile(Path("start/one/f.dat"), "one\\f.dat"),
             RunIn("start", {"one/a.dat", "two/b.dat", "one/missing/a.dat", "two/c.dat", "../elsewhere/d.dat",
@@ -158,6 +167,7 @@ const char kMissingSubFile[] = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 missing.dat\n";
 // Warnings are shown only in verbose mode, and -v counts only before the first file name.
 TEST_F(LoadErrorTest, WarningsNeedVerbose) {
   Write("car.dat", kMissingSubFile);
+  const std::string kNoChanges = "No changes needed for car.dat.\n";
   const std::string warning =
       "File not found error on line 1 in: car.dat:\n    Error loading submodel missing.dat\n    " +
       std::string(kMissingSubFile);
@@ -166,12 +176,13 @@ TEST_F(LoadErrorTest, WarningsNeedVerbose) {
     std::string output;
   };
   const Row rows[] = {
-      {{"car.dat"}, ""},
-      {{"-v", "car.dat"}, warning},
+      {{"car.dat"}, kNoChanges},
+      {{"-v", "car.dat"}, warning + kNoChanges},
       {{"-V", "sub\\..\\car.dat"},
-       "File not found error on line 1 in: " + Path("car.dat") + ":\n    Error loading submodel missing.dat\n    " +
-           kMissingSubFile},
-      {{"car.dat", "-v"}, "Error: -v specified after a filename; ignoring.\n"},
+       "File not found error on line 1 in: " + Path("car.dat") +
+           ":\n    Error loading submodel missing.dat\n    " + kMissingSubFile +
+           "No changes needed for sub\\..\\car.dat.\n"},
+      {{"car.dat", "-v"}, kNoChanges + "Error: -v specified after a filename; ignoring.\n"},
   };
   MakeFolder("sub");
   for (const Row& row : rows) {
@@ -194,14 +205,17 @@ TEST_F(LoadErrorTest, MissingLibraryIsAlwaysShown) {
 TEST_F(LoadErrorTest, ErrorDuringASuccessfulLoadFailsTheRun) {
   const int depth = BRXModel::kMaxNestingDepth;
   for (int i = 0; i <= depth + 1; ++i) {
-    Write("f" + std::to_string(i) + ".dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 f" + std::to_string(i + 1) + ".dat\n");
+    Write("f" + std::to_string(i) + ".dat",
+          "1 16 0 0 0 1 0 0 0 1 0 0 0 1 f" + std::to_string(i + 1) + ".dat\n");
   }
   Write("plain.dat", "0 plain\n");
-  EXPECT_EQ("General error in: f" + std::to_string(depth) + ".dat:\n    Sub-file f" + std::to_string(depth + 1) +
-                ".dat is nested more than " + std::to_string(depth) + " levels deep: not loaded.\n",
-            Run({"f0.dat", "plain.dat"}));
+  EXPECT_EQ(
+      "General error in: f" + std::to_string(depth) + ".dat:\n    Sub-file f" + std::to_string(depth + 1) +
+          ".dat is nested more than " + std::to_string(depth) +
+          " levels deep: not loaded.\nNo changes needed for f0.dat.\nNo changes needed for plain.dat.\n",
+      Run({"f0.dat", "plain.dat"}));
   EXPECT_EQ(1, ExitCode());
-  EXPECT_EQ("", Run({"plain.dat"}));
+  EXPECT_EQ("No changes needed for plain.dat.\n", Run({"plain.dat"}));
   EXPECT_EQ(0, ExitCode());
 }
 

@@ -1,0 +1,21 @@
+#include "app/copy_name.h"
+
+#include <cstring>
+
+bool mirrors(const Mat4& transform) { return determinant3(transform) < 0; }
+
+std::string replaceExtension(const char* name, std::size_t length, const Mat4& transform) {
+  std::size_t kept = length;
+  // Only a '.' in the file-name part starts an extension: one in a folder name does not.
+  for (std::size_t i = length; i-- > 0 && name[i] != '/' && name[i] != '\\';) {
+    if (name[i] == '.') {
+      kept = i;
+      break;
+    }
+  }
+  return std::string(name, kept) + (mirrors(transform) ? ".kf2" : ".kfs");
+}
+
+std::string makeCopyName(const char* source, const Mat4& transform) {
+  return replaceExtension(source, std::strlen(source), transform);
+}

@@ -1,0 +1,171 @@
+#include "app/copy_writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "app/copy_name.h"
+#include "app/native_path.h"
+#include "app/original_files.h"
+#include "app/stud_reference.h"
+#include "foundation/platform/platform.h"
+#include "loader/brx_model.h"
+
+namespace {
+
+const char kCannotWrite[] = "Couldn't write file %s: %s\n";
+const char kCannotDelete[] = "Couldn't delete file %s: %s\n";
+const char kOriginal[] = "it is an original file of this model";
+const char kClaimed[] = "it is the copy of another file of this model";
+
+// Room for what the temporary name adds to the copy's path, and more.
+const std::size_t kTemporaryNameRoom = 32;
+
+// The line type, colour and twelve numbers of a corrected stud line, with the blank before its name.
+const char kStudLineFormat[] = "1 %d %g %g %g %g %g %g %g %g %g %g %g %g ";
+const int kStudNumbersSize = 512;
+
+bool exists(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+// The system's words for ERROR; a failure that left no error number still gets a reason.
+const char* reasonFor(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+// The text of REFERENCE with its sub-file name changed to the name of the copy for TRANSFORM.
+std::string redirectedLine(BRXModelLine* reference, const Mat4& transform) {
+  const char* text = reference->getLine();
+  const int32_t start = reference->getNameStart();
+  const int32_t end = reference->getNameEnd();
+  return std::string(text, static_cast<std::size_t>(start)) +
+         replaceExtension(text + start, static_cast<std::size_t>(end - start), transform) + (text + end);
+}
+
+bool writeText(std::FILE* file, const char* text, std::size_t length) {
+  return std::fwrite(text, 1, length, file) == length;
+}
+
+}  // namespace
+
+CopyWriter::CopyWriter(bool deleteMode, bool overwrite, bool verbose, OriginalFiles* originals)
+    : deleteMode(deleteMode),
+      overwrite(overwrite),
+      verbose(verbose),
+      failed(false),
+      deletedCount(0),
+      createdCount(0),
+      originals(retainObject(originals)) {}
+
+void CopyWriter::dealloc() {
+  releaseObject(originals);
+  originals = nullptr;
+  RefObject::dealloc();
+}
+
+void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
+                           TypedObjectArray<BRXModelLine>* redirects) {
+  const std::string path = toNativeSeparators(makeCopyName(model->getFilename(), transform).c_str());
+  if (originals->contains(path.c_str())) {
+    fail(deleteMode ? kCannotDelete : kCannotWrite, path, kOriginal);
+  } else if (deleteMode) {
+    deleteCopy(path);
+  } else if (claimed.emplace(path, model).first->second != model) {
+    fail(kCannotWrite, path, kClaimed);
+  } else if (!overwrite && exists(path)) {
+    if (verbose) std::printf("Already have %s\n", path.c_str());
+  } else if (replaceCopy(path, model, transform, redirects)) {
+    ++createdCount;
+  }
+}
+
+void CopyWriter::deleteCopy(const std::string& path) {
+  if (!exists(path)) return;
+  if (verbose) std::printf("Deleting file %s\n", path.c_str());
+  if (std::remove(path.c_str()) == 0) {
+    ++deletedCount;
+  } else {
+    fail(kCannotDelete, path, reasonFor(errno));
+  }
+}
+
+bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
+                             TypedObjectArray<BRXModelLine>* redirects) {
+  std::vector<char> temporary(path.size() + kTemporaryNameRoom);
+  errno = 0;
+  std::FILE* file = platform::createTemporaryBeside(path.c_str(), temporary.data(), temporary.size());
+  if (file == nullptr) {
+    fail(kCannotWrite, path, reasonFor(errno));
+    return false;
+  }
+  bool complete = writeLines(file, model, transform, redirects) && std::fflush(file) == 0;
+  int error = errno;
+  if (std::fclose(file) != 0 && complete) {
+    complete = false;
+    error = errno;
+  }
+  if (complete && !platform::replaceFile(temporary.data(), path.c_str())) {
+    complete = false;
+    error = errno;
+  }
+  if (!complete) {
+    std::remove(temporary.data());
+    fail(kCannotWrite, path, reasonFor(error));
+  }
+  return complete;
+}
+
+bool CopyWriter::writeLines(std::FILE* file, BRXModel* model, const Mat4& transform,
+                            TypedObjectArray<BRXModelLine>* redirects) {
+  TypedObjectArray<BRXLine>* lines = model->getLineObjects();
+  const uint32_t count = lines == nullptr ? 0 : lines->getCount();
+  // The redirected references come in file order, so one pass over both finds each.
+  uint32_t nextRedirect = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    BRXLine* line = lines->objectAtIndex(i);
+    const bool continued = i + 1 < count && lines->objectAtIndex(i + 1)->isContinuation();
+    const char* text = line->getLine() != nullptr ? line->getLine() : "";
+    BRXModelLine* reference = loadedReference(line);
+    Mat4 accumulated;
+    if (reference != nullptr) multiplyMatrix(transform, reference->getMatrix(), accumulated);
+    bool written;
+    if (reference != nullptr && reference == redirects->objectAtIndex(nextRedirect)) {
+      ++nextRedirect;
+      const std::string redirected = redirectedLine(reference, accumulated);
+      written = writeText(file, redirected.data(), redirected.size());
+    } else if (reference != nullptr && isStud(reference->getModel()) && mirrors(accumulated)) {
+      written = writeStudLine(file, reference, continued);
+    } else {
+      written = writeText(file, text, std::strlen(text));
+    }
+    // The pieces of one long line go back together as they were read.
+    if (!written || (!continued && std::fputc('\n', file) == EOF)) return false;
+  }
+  return true;
+}
+
+bool CopyWriter::writeStudLine(std::FILE* file, BRXModelLine* line, bool continued) {
+  Mat4 flipZ = identityMatrix();
+  flipZ[10] = -1.0f;
+  Mat4 f;
+  multiplyMatrix(line->getMatrix(), flipZ, f);
+  char numbers[kStudNumbersSize];
+  std::snprintf(numbers, sizeof numbers, kStudLineFormat, static_cast<int>(line->getColorNumber()),
+                static_cast<double>(f[12]), static_cast<double>(f[13]), static_cast<double>(f[14]),
+                static_cast<double>(f[0]), static_cast<double>(f[4]), static_cast<double>(f[8]),
+                static_cast<double>(f[1]), static_cast<double>(f[5]), static_cast<double>(f[9]),
+                static_cast<double>(f[2]), static_cast<double>(f[6]), static_cast<double>(f[10]));
+  // The name as written ends the line; where the line goes on in the next piece, whatever follows
+  // the name stays too, so that the piece still joins on as it did.
+  const char* name = line->getLine() + line->getNameStart();
+  const std::size_t kept =
+      continued ? std::strlen(name) : static_cast<std::size_t>(line->getNameEnd() - line->getNameStart());
+  return writeText(file, numbers, std::strlen(numbers)) && writeText(file, name, kept);
+}
+
+void CopyWriter::fail(const char* format, const std::string& path, const char* reason) {
+  std::printf(format, path.c_str(), reason);
+  failed = true;
+}

@@ -1,0 +1,72 @@
+#ifndef KNOBFLIP_APP_COPY_WRITER_H
+#define KNOBFLIP_APP_COPY_WRITER_H
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "foundation/mat4.h"
+#include "foundation/ref_object.h"
+#include "foundation/typed_object_array.h"
+#include "loader/brx_model_line.h"
+
+class BRXModel;
+class OriginalFiles;
+
+/// Writes, keeps or deletes the corrected copies of the models of one command-line file, and
+/// counts and reports what it did. A copy is written to a temporary file beside it and moved into
+/// place only once complete, so a failure never leaves a partial copy or harms an earlier one.
+class CopyWriter : public RefObject {
+ public:
+  /// A writer (count 1) for the modes of the command line; it never writes, keeps or deletes a
+  /// copy whose path is one of ORIGINALS, which it retains.
+  CopyWriter(bool deleteMode, bool overwrite, bool verbose, OriginalFiles* originals);
+
+  void dealloc() override;
+
+  /// Writes the corrected copy of MODEL for use under TRANSFORM beside its file, or keeps or
+  /// deletes it as the modes say. REDIRECTS holds, in file order, the references of MODEL whose
+  /// sub-files got copies of their own; they name those copies.
+  void writeCopy(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
+
+  /// Writes LINE, a stud reference that shows mirrored, to FILE with its local Z axis flipped;
+  /// when CONTINUED, the rest of its text goes on in the next piece and is kept. False on a write
+  /// error.
+  bool writeStudLine(std::FILE* file, BRXModelLine* line, bool continued);
+
+  /// Copies written, and copies deleted.
+  int32_t getCreatedCount() const { return createdCount; }
+  int32_t getDeletedCount() const { return deletedCount; }
+  /// Whether some copy could not be written or deleted, so the correction is incomplete.
+  bool hasFailed() const { return failed; }
+
+ protected:
+  ~CopyWriter() override = default;
+
+ private:
+  /// Removes the copy PATH if it exists.
+  void deleteCopy(const std::string& path);
+  /// Writes the copy PATH of MODEL through a temporary file; false, after the report, on failure.
+  bool replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
+                   TypedObjectArray<BRXModelLine>* redirects);
+  /// Writes every line of MODEL, corrected, to FILE; false on a write error.
+  bool writeLines(std::FILE* file, BRXModel* model, const Mat4& transform,
+                  TypedObjectArray<BRXModelLine>* redirects);
+  /// Prints FORMAT, the message of a copy PATH that could not be written or deleted, with REASON,
+  /// and marks the correction incomplete.
+  void fail(const char* format, const std::string& path, const char* reason);
+
+  bool deleteMode;
+  bool overwrite;
+  bool verbose;
+  bool failed;
+  int32_t deletedCount;
+  int32_t createdCount;
+  OriginalFiles* originals;
+  // The model each copy path was written or kept for, so that two files whose names differ only
+  // in their extension cannot both claim one copy.
+  std::map<std::string, BRXModel*> claimed;
+};
+
+#endif

@@ -1,0 +1,15 @@
+#include "app/stud_reference.h"
+
+#include "foundation/string_utils.h"
+#include "loader/brx_model.h"
+#include "loader/brx_model_line.h"
+
+BRXModelLine* loadedReference(BRXLine* line) {
+  if (line->getLineType() != BRXLineTypeModel || line->isContinuation()) return nullptr;
+  BRXModelLine* reference = static_cast<BRXModelLine*>(line);
+  return reference->getModel() != nullptr ? reference : nullptr;
+}
+
+bool isStud(BRXModel* model) {
+  return model->getFilename() != nullptr && endsWith(model->getFilename(), "stud.dat");
+}

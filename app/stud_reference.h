@@ -1,0 +1,16 @@
+#ifndef KNOBFLIP_APP_STUD_REFERENCE_H
+#define KNOBFLIP_APP_STUD_REFERENCE_H
+
+class BRXLine;
+class BRXModel;
+class BRXModelLine;
+
+/// LINE as a reference to a loaded sub-model, or null: when it is no model line, when its sub-file
+/// did not load, or when it is a later piece of a long line (whose text only looks like one).
+BRXModelLine* loadedReference(BRXLine* line);
+
+/// Whether MODEL is the stud primitive, whose logo shows mirrored: its file name ends in "stud.dat",
+/// letter case as written.
+bool isStud(BRXModel* model);
+
+#endif

@@ -1,0 +1,87 @@
+#include "app/stud_scan.h"
+
+#include <cstdio>
+
+#include "app/copy_name.h"
+#include "app/copy_writer.h"
+#include "app/native_path.h"
+#include "app/stud_reference.h"
+#include "loader/brx_model.h"
+
+StudScan::StudScan(CopyWriter* writer) : writer(retainObject(writer)), depth(0), aborted(false), cut(false) {}
+
+void StudScan::dealloc() {
+  releaseObject(writer);
+  writer = nullptr;
+  RefObject::dealloc();
+}
+
+StudScan::Orientation StudScan::orientationOf(const Mat4& transform) {
+  const float determinant = determinant3(transform);
+  if (determinant < 0) return kMirrored;
+  return determinant > 0 ? kUpright : kFlat;
+}
+
+bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
+  const Orientation orientation = orientationOf(transform);
+  // Node-based: the reference stays valid while the recursion adds further models.
+  ModelState& state = states[model];
+  if (state.scanning) {
+    if (!state.cycleReported[orientation]) {
+      std::printf("Circular reference to %s ignored.\n", toNativeSeparators(model->getFilename()).c_str());
+      state.cycleReported[orientation] = true;
+    }
+    return false;
+  }
+  if (state.outcome[orientation] != kUndecided) return state.outcome[orientation] == kNeedsCopy && !aborted;
+  if (depth > BRXModel::kMaxNestingDepth) {
+    std::printf("Sub-file %s is nested more than %d levels deep: not scanned.\n",
+                toNativeSeparators(model->getFilename()).c_str(),
+                static_cast<int>(BRXModel::kMaxNestingDepth));
+    cut = true;
+    return false;
+  }
+  bool needsCopy = false;
+  if (model->isMPD()) {
+    std::printf("%s is an MPD file.  MPD files are not supported.\n",
+                toNativeSeparators(model->getFilename()).c_str());
+    aborted = true;
+  } else if (!aborted) {
+    needsCopy = decide(model, transform, state);
+  }
+  state.outcome[orientation] = needsCopy ? kNeedsCopy : kNoCopy;
+  return needsCopy;
+}
+
+bool StudScan::decide(BRXModel* model, const Mat4& transform, ModelState& state) {
+  TypedObjectArray<BRXModelLine>* redirects = new TypedObjectArray<BRXModelLine>();
+  state.scanning = true;
+  ++depth;
+  const bool needsCopy = scanModel(model, transform, redirects);
+  --depth;
+  state.scanning = false;
+  // Every sub-file copy that the redirects name is complete before this copy is begun.
+  if (needsCopy) writer->writeCopy(model, transform, redirects);
+  redirects->release();
+  return needsCopy;
+}
+
+bool StudScan::scanModel(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) {
+  bool needsCopy = false;
+  TypedObjectArray<BRXLine>* lines = model->getLineObjects();
+  const uint32_t count = lines == nullptr ? 0 : lines->getCount();
+  // Every reference is followed, also after the answer is known: each sub-file gets its copies.
+  for (uint32_t i = 0; i < count; ++i) {
+    BRXModelLine* reference = loadedReference(lines->objectAtIndex(i));
+    if (reference == nullptr) continue;
+    Mat4 accumulated;
+    multiplyMatrix(transform, reference->getMatrix(), accumulated);
+    if (isStud(reference->getModel())) {
+      needsCopy = needsCopy || mirrors(accumulated);
+    } else if (processModel(reference->getModel(), accumulated)) {
+      needsCopy = true;
+      redirects->addObject(reference);
+    }
+  }
+  return needsCopy;
+}

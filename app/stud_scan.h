@@ -1,0 +1,66 @@
+#ifndef KNOBFLIP_APP_STUD_SCAN_H
+#define KNOBFLIP_APP_STUD_SCAN_H
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "foundation/mat4.h"
+#include "foundation/ref_object.h"
+#include "foundation/typed_object_array.h"
+#include "loader/brx_model_line.h"
+
+class BRXModel;
+class CopyWriter;
+
+/// Walks the model tree of one command-line file, finds the stud references that the accumulated
+/// transform mirrors and decides which files need a corrected copy, which the writer then makes.
+/// What a model needs depends only on the model and on whether its transform mirrors, keeps or
+/// flattens space, so each such pair is decided, and its copy made, once.
+class StudScan : public RefObject {
+ public:
+  /// A scan (count 1) whose copies WRITER makes; it retains the writer.
+  explicit StudScan(CopyWriter* writer);
+
+  void dealloc() override;
+
+  /// Decides whether MODEL, placed by TRANSFORM, needs a corrected copy, and has it made. True when
+  /// it needed one. Refuses MPD files, and stops the whole scan at one.
+  bool processModel(BRXModel* model, const Mat4& transform);
+
+  /// Whether MODEL under TRANSFORM needs a corrected copy: it holds a mirrored stud reference, or
+  /// a reference to a sub-file that needs one, which is appended to REDIRECTS.
+  bool scanModel(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
+
+  /// Whether an MPD file stopped the scan.
+  bool isAborted() const { return aborted; }
+  /// Whether a reference nested too deep was left unscanned, so studs below it may stay mirrored.
+  bool isCut() const { return cut; }
+
+ protected:
+  ~StudScan() override = default;
+
+ private:
+  /// Whether a transform mirrors, flattens or keeps space: the three cases a model is decided for.
+  enum Orientation { kMirrored = 0, kFlat = 1, kUpright = 2, kOrientations = 3 };
+  enum Outcome : int8_t { kUndecided = 0, kNeedsCopy, kNoCopy };
+
+  struct ModelState {
+    Outcome outcome[kOrientations] = {kUndecided, kUndecided, kUndecided};
+    bool cycleReported[kOrientations] = {false, false, false};
+    // Set while the model is on the chain of references being scanned.
+    bool scanning = false;
+  };
+
+  static Orientation orientationOf(const Mat4& transform);
+  /// Scans MODEL one reference deeper than the current chain and has its copy made if needed.
+  bool decide(BRXModel* model, const Mat4& transform, ModelState& state);
+
+  CopyWriter* writer;
+  std::unordered_map<BRXModel*, ModelState> states;
+  // References between the command-line file and the model being scanned.
+  int32_t depth;
+  bool aborted;
+  bool cut;
+};
+
+#endif
