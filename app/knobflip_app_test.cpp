@@ -107,24 +107,26 @@ class ResolvePathTest : public KnobflipAppTest {
 TEST_F(ResolvePathTest, EntersTheFilesDirectoryAndBuildsTheFullPath) {
   struct Row {
     const char* path;
-    const char* fullPath;  // below the test folder, "" for the test folder itself
-    const char* directory;
+    const char* directory;  // below the test folder
+    const char* rest;       // what follows the directory in the full path
   };
   const Row rows[] = {
-      {"sub/car.dat", "/sub/car.dat", "/sub"},
-      {"sub\\car.dat", "/sub/car.dat", "/sub"},
-      {"sub\\inner/car.dat", "/sub/inner/car.dat", "/sub/inner"},
-      {"./sub//car.dat", "/sub/car.dat", "/sub"},
-      {"sub/inner/../car.dat", "/sub/car.dat", "/sub"},
-      {"sub/", "/sub/", "/sub"},
+      {"sub/car.dat", "/sub", "/car.dat"},
+      {"sub\\car.dat", "/sub", "/car.dat"},
+      {"sub\\inner/car.dat", "/sub/inner", "/car.dat"},
+      {"./sub//car.dat", "/sub", "/car.dat"},
+      {"sub/inner/../car.dat", "/sub", "/car.dat"},
+      {"sub/", "/sub", "/"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
     ASSERT_EQ(0, chdir(folder.c_str()));
+    // The directory as the system reports it, with its own separators.
+    const std::string directory = fs::path(folder + row.directory).make_preferred().string();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(folder + row.fullPath, resolve(row.path));
+    EXPECT_EQ(directory + row.rest, resolve(row.path));
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
-    EXPECT_EQ(folder + row.directory, workingDirectory());
+    EXPECT_EQ(directory, workingDirectory());
   }
 }
 
@@ -133,11 +135,14 @@ TEST_F(ResolvePathTest, NameWithoutDirectoryStaysRelative) {
   EXPECT_EQ(folder, workingDirectory());
 }
 
-// A file directly in the root has an empty directory part; the root is entered and not doubled.
+// A file directly in the root has an empty directory part (on Windows, a drive); the root is
+// entered and its separator not doubled.
 TEST_F(ResolvePathTest, FileInTheRoot) {
-  EXPECT_EQ("/car.dat", resolve("/car.dat"));
-  EXPECT_EQ("/", workingDirectory());
-  EXPECT_EQ("/", resolve("\\"));
+  const std::string drive = fs::path(folder).root_name().string();
+  const std::string root = fs::path(drive + "/").make_preferred().string();
+  EXPECT_EQ(root + "car.dat", resolve(drive + "/car.dat"));
+  EXPECT_EQ(root, workingDirectory());
+  EXPECT_EQ(root, resolve(drive + "\\"));
 }
 
 TEST_F(ResolvePathTest, MissingDirectoryFails) {
@@ -149,7 +154,7 @@ TEST_F(ResolvePathTest, MissingDirectoryFails) {
 
 // The full path must fit with its terminator; a longer one is refused, never cut short.
 TEST_F(ResolvePathTest, FullPathMustFitTheBuffer) {
-  std::string fullPath = folder + "/sub/car.dat";
+  std::string fullPath = fs::path(folder + "/sub").make_preferred().string() + "/car.dat";
   unsigned fits = static_cast<unsigned>(fullPath.size() + 1);
   EXPECT_EQ(fullPath, resolve("sub/car.dat", fits));
   testing::internal::CaptureStdout();
@@ -180,16 +185,21 @@ struct LoadErrorCase {
   int32_t lineNumber;
   BRXErrorLevel level;
   bool verbose;
-  const char* output;
+  std::string output;
 };
 
+// A loader path as the tool shows it: with the system's separators.
+std::string shown(const char* path) { return fs::path(path).make_preferred().string(); }
+
 const LoadErrorCase kLoadErrorCases[] = {
-    {"WarningHiddenWhenQuiet", BRXErrorParse, "Couldn't parse line.", "car.dat", "1 2", 3, LevelWarning, false,
-     ""},
-    {"WarningShownWhenVerbose", BRXErrorParse, "Couldn't parse line.", "models/car.dat", "1 2", 3, LevelWarning,
-     true, "Parse error on line 3 in: models/car.dat:\n    Couldn't parse line.\n    1 2\n"},
-    {"ErrorShownWhenQuiet", BRXErrorFileNotFound, "Could not find main model file.", "/tmp/m/car.dat", nullptr, -1,
-     LevelError, false, "File not found error in: /tmp/m/car.dat:\n    Could not find main model file.\n"},
+    {"WarningHiddenWhenQuiet", BRXErrorParse, "Couldn't parse line.", "car.dat", "1 2", 3, LevelWarning,
+     false, ""},
+    {"WarningShownWhenVerbose", BRXErrorParse, "Couldn't parse line.", "models/car.dat", "1 2", 3,
+     LevelWarning, true,
+     "Parse error on line 3 in: " + shown("models/car.dat") + ":\n    Couldn't parse line.\n    1 2\n"},
+    {"ErrorShownWhenQuiet", BRXErrorFileNotFound, "Could not find main model file.", "/tmp/m/car.dat",
+     nullptr, -1, LevelError, false,
+     "File not found error in: " + shown("/tmp/m/car.dat") + ":\n    Could not find main model file.\n"},
     {"LineZeroIsShown", BRXErrorMPD, "x", "a.dat", nullptr, 0, LevelWarning, true,
      "MPD error on line 0 in: a.dat:\n    x\n"},
     {"NoFileNoMessage", BRXErrorGeneral, nullptr, nullptr, nullptr, -1, LevelError, false,
@@ -203,7 +213,8 @@ class PrintLoadErrorTest : public KnobflipAppTest, public ::testing::WithParamIn
 TEST_P(PrintLoadErrorTest, PrintsByLevel) {
   const LoadErrorCase& row = GetParam();
   if (row.verbose) app->processOption("-v");
-  BRXLoadError* error = new BRXLoadError(row.type, row.message, row.filename, row.lineText, row.lineNumber, nullptr);
+  BRXLoadError* error =
+      new BRXLoadError(row.type, row.message, row.filename, row.lineText, row.lineNumber, nullptr);
   error->setLevel(row.level);
   testing::internal::CaptureStdout();
   app->printLoadError(error);

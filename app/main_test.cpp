@@ -134,14 +134,18 @@ TEST_F(PathTest, FullPathThatDoesNotFitIsRefused) {
   std::string deep = "d";
   for (int i = 0; i < 5; ++i) deep += "/" + std::string(200, 'a' + i);
   MakeFolder(deep);
-  std::filesystem::create_directory_symlink(Path(deep), Path("link"));
+  std::error_code error;
+  std::filesystem::create_directory_symlink(Path(deep), Path("link"), error);
+  if (error) GTEST_SKIP() << "no folder links here: " << error.message();
   EXPECT_EQ(notFound("link/car.dat"), Run({"link/car.dat"}));
   EXPECT_EQ(1, ExitCode());
 }
 
-// The root is entered for an empty directory part, and its separator is not doubled.
+// The root is entered for an empty directory part (on Windows, a drive), and its separator is not
+// doubled.
 TEST_F(PathTest, FileInTheRoot) {
-  EXPECT_EQ(missingFile("/knobflip-missing.dat", "/knobflip-missing.dat"), Run({"/knobflip-missing.dat"}));
+  const std::string file = std::filesystem::path(Path()).root_name().string() + "/knobflip-missing.dat";
+  EXPECT_EQ(missingFile(std::filesystem::path(file).make_preferred().string(), file), Run({file}));
   EXPECT_EQ(1, ExitCode());
 }
 
