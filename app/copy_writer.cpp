@@ -25,10 +25,17 @@ const std::size_t kTemporaryNameRoom = 32;
 const char kStudLineFormat[] = "1 %d %g %g %g %g %g %g %g %g %g %g %g %g ";
 const int kStudNumbersSize = 512;
 
-bool exists(const std::string& path) {
+// Whether PATH exists. When that cannot be told, ERROR gets the reason (else 0) and the answer is
+// true: a copy that may be there is neither overwritten in safe mode nor passed over in delete mode.
+bool exists(const std::string& path, int* error) {
+  *error = 0;
   std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return false;
-  std::fclose(file);
+  if (file != nullptr) {
+    std::fclose(file);
+    return true;
+  }
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  *error = errno != 0 ? errno : EIO;
   return true;
 }
 
@@ -74,19 +81,25 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     deleteCopy(path);
   } else if (claimed.emplace(path, model).first->second != model) {
     fail(kCannotWrite, path, kClaimed);
-  } else if (!overwrite && exists(path)) {
-    if (verbose) std::printf("Already have %s\n", path.c_str());
+  } else if (int error = 0; !overwrite && exists(path, &error)) {
+    if (error != 0) {
+      fail(kCannotWrite, path, reasonFor(error));
+    } else if (verbose) {
+      std::printf("Already have %s\n", path.c_str());
+    }
   } else if (replaceCopy(path, model, transform, redirects)) {
     ++createdCount;
   }
 }
 
 void CopyWriter::deleteCopy(const std::string& path) {
-  if (!exists(path)) return;
+  int unknown = 0;
+  if (!exists(path, &unknown)) return;
   if (verbose) std::printf("Deleting file %s\n", path.c_str());
   if (std::remove(path.c_str()) == 0) {
     ++deletedCount;
-  } else {
+  } else if (unknown == 0 || errno != ENOENT) {
+    // A copy whose presence could not be told and that turns out to be absent is no failure.
     fail(kCannotDelete, path, reasonFor(errno));
   }
 }

@@ -3,7 +3,8 @@
 //
 // Environment:
 //   KNOBFLIP_FAULT_OP     the kind of operation to fail: open_read, open_write, write, flush, close,
-//                         rename, remove, chdir, getcwd, read_folder or stat
+//                         rename, remove, chdir, getcwd, read_folder (opening a folder or its first
+//                         read) or stat
 //   KNOBFLIP_FAULT_AT     the number of the call of that kind that fails, counted from 1 at process
 //                         start; 0 or unset fails nothing (the calls are still counted)
 //   KNOBFLIP_FAULT_TIMES  how many calls fail from there on (default 1; 0: every later call too)
@@ -178,6 +179,15 @@ void forget(const void* stream, int descriptor) {
       entry = OpenFile{nullptr, -1, ""};
     }
   }
+}
+
+// The folder just opened, until its first read.
+DIR* gFirstRead = nullptr;
+
+bool firstRead(DIR* directory) {
+  const bool first = directory != nullptr && directory == gFirstRead;
+  if (first) gFirstRead = nullptr;
+  return first;
 }
 
 // Standard input, output and error are never failed: the tool reports through them.
@@ -440,18 +450,21 @@ char* getcwd(char* buffer, size_t size) noexcept {
 DIR* opendir(const char* path) {
   if (shouldFail(kReadFolder, "opendir", path)) return nullptr;
   static auto realOpendir = real<DIR* (*)(const char*)>("opendir");
-  return realOpendir(path);
+  DIR* directory = realOpendir(path);
+  gFirstRead = directory;
+  return directory;
 }
 
-// The end of a folder and a failed read both give null; errno tells them apart.
+// The end of a folder and a failed read both give null; errno tells them apart. Only the first read
+// of each folder counts, so that the count does not depend on how many entries a folder holds.
 struct dirent* readdir(DIR* directory) {
-  if (shouldFail(kReadFolder, "readdir", nullptr)) return nullptr;
+  if (firstRead(directory) && shouldFail(kReadFolder, "readdir", nullptr)) return nullptr;
   static auto realReaddir = real<struct dirent* (*)(DIR*)>("readdir");
   return realReaddir(directory);
 }
 
 struct dirent64* readdir64(DIR* directory) {
-  if (shouldFail(kReadFolder, "readdir64", nullptr)) return nullptr;
+  if (firstRead(directory) && shouldFail(kReadFolder, "readdir64", nullptr)) return nullptr;
   static auto realReaddir64 = real<struct dirent64* (*)(DIR*)>("readdir64");
   return realReaddir64(directory);
 }

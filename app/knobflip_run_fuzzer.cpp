@@ -1,0 +1,190 @@
+// Whole-run fuzzing: the input becomes a small model tree in a scratch folder, and the tool runs on
+// it as a user would, correcting, then in safe mode, then deleting its copies. Whatever the bytes,
+// the originals stay as they were, no temporary or partial file is left, safe mode changes nothing,
+// delete mode takes every copy away again, and every model is freed.
+//
+// The input is split at its first two NUL bytes into the text of main.ldr, a.dat and b.dat. Each file
+// then ends with fixed references, so the tree always holds a mirroring reference, a cycle between
+// the two sub-files and studs at every level; the fuzzer's lines come before them.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/knobflip_app.h"
+#include "foundation/alert_center.h"
+#include "loader/brx_model.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Original {
+  const char* name;
+  const char* stem;
+  const char* tail;
+};
+
+const Original kOriginals[] = {
+    {"main.ldr", "main", "\n1 16 0 0 0 -1 0 0 0 1 0 0 0 1 a.dat\n1 4 10 0 20 1 0 0 0 1 0 0 0 -1 stud.dat\n"},
+    {"a.dat", "a", "\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n"},
+    {"b.dat", "b", "\n1 16 0 0 0 1 0 0 0 -1 0 0 0 1 a.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n"},
+};
+
+std::string gWork;
+std::string gStud;
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
+  std::abort();
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  if (!file) fail("cannot write " + path.string());
+}
+
+// The lines of TEXT as the loader keeps them: split at line feeds, trailing carriage returns and
+// line feeds dropped.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool isModelLine(const std::string& line) {
+  int type = 0;
+  return std::sscanf(line.c_str(), "%d", &type) == 1 && type == 1;
+}
+
+// A copy keeps every line of its original in place; only reference lines may differ.
+void checkCopy(const std::string& copyName, const std::string& original) {
+  const std::vector<std::string> expected = linesOf(original);
+  const std::vector<std::string> written = linesOf(readFile(gWork + "/" + copyName));
+  if (written.size() != expected.size()) {
+    fail(copyName + " has " + std::to_string(written.size()) + " lines, its original " +
+         std::to_string(expected.size()));
+  }
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (written[i] != expected[i] && !isModelLine(expected[i])) {
+      fail(copyName + " changed line " + std::to_string(i + 1) + ", which is no reference");
+    }
+  }
+}
+
+// Every file in the folder is an original, unchanged, or a copy of one; returns the copies.
+std::map<std::string, std::string> checkFolder(const std::map<std::string, std::string>& originals,
+                                               const char* step) {
+  std::map<std::string, std::string> copies;
+  for (const fs::directory_entry& entry : fs::directory_iterator(gWork)) {
+    const std::string name = entry.path().filename().string();
+    auto original = originals.find(name);
+    if (original != originals.end()) {
+      if (readFile(entry.path()) != original->second)
+        fail(std::string(step) + " changed the original " + name);
+      continue;
+    }
+    bool isCopy = false;
+    for (const Original& file : kOriginals) {
+      const std::string stem = file.stem;
+      if (name == stem + ".kfs" || name == stem + ".kf2") {
+        checkCopy(name, originals.at(file.name));
+        isCopy = true;
+      }
+    }
+    if (!isCopy) fail(std::string(step) + " left " + name);
+    copies[name] = readFile(entry.path());
+  }
+  if (readFile(gStud) != "0 Stud\n") fail(std::string(step) + " changed the library's stud");
+  return copies;
+}
+
+void runTool(const std::vector<const char*>& arguments) {
+  if (chdir(gWork.c_str()) != 0) fail("cannot enter " + gWork);
+  std::vector<const char*> argv{"knobflip"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  KnobflipApp* app = new KnobflipApp();
+  app->run(static_cast<int>(argv.size()), argv.data());
+  app->release();
+  // The application registered itself with the alert center; a fresh center forgets it.
+  AlertCenter::releaseInstance();
+  if (BRXModel::getModelCount() != 0) fail("models left alive after a run");
+}
+
+// A reference to a file named like a copy makes that copy an original of the tree, which delete
+// mode rightly keeps.
+bool mentionsCopies(const uint8_t* data, std::size_t size) {
+  for (std::size_t i = 0; i + 3 <= size; ++i) {
+    if (data[i] == '.' && (data[i + 1] | 0x20) == 'k' && (data[i + 2] | 0x20) == 'f') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char pattern[] = "/tmp/knobflip-run-fuzz-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) fail("no scratch folder");
+  const std::string scratch = pattern;
+  gWork = scratch + "/work";
+  fs::create_directories(gWork);
+  fs::create_directories(scratch + "/ldraw/parts");
+  fs::create_directories(scratch + "/ldraw/p");
+  gStud = scratch + "/ldraw/p/stud.dat";
+  writeFile(gStud, "0 Stud\n");
+  setenv("LDRAWDIR", (scratch + "/ldraw").c_str(), 1);
+  static const std::string removed = scratch;
+  std::atexit([] {
+    std::error_code error;
+    fs::remove_all(removed, error);
+  });
+  // The tool's messages would only slow the fuzzer down.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) fail("no /dev/null");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(gWork)) fs::remove_all(entry.path());
+  std::map<std::string, std::string> originals;
+  const char* text = reinterpret_cast<const char*>(data);
+  const char* end = text + size;
+  for (const Original& file : kOriginals) {
+    const char* stop =
+        static_cast<const char*>(std::memchr(text, '\0', static_cast<std::size_t>(end - text)));
+    if (stop == nullptr) stop = end;
+    originals[file.name] = std::string(text, stop) + file.tail;
+    writeFile(gWork + "/" + file.name, originals[file.name]);
+    text = stop == end ? end : stop + 1;
+  }
+
+  runTool({"main.ldr"});
+  const std::map<std::string, std::string> written = checkFolder(originals, "a run");
+  runTool({"-s", "main.ldr"});
+  if (checkFolder(originals, "safe mode") != written) fail("safe mode changed a copy");
+  runTool({"-d", "main.ldr"});
+  const std::map<std::string, std::string> left = checkFolder(originals, "delete mode");
+  if (!left.empty() && !mentionsCopies(data, size)) fail("delete mode left " + left.begin()->first);
+  return 0;
+}
