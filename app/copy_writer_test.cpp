@@ -1,0 +1,349 @@
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/end_to_end_testing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const char kMirrorX[] = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 ";
+const char kPlainStud[] = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n";
+const char kFlippedStud[] = "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n";
+// A stud placed mirrored, corrected.
+const char kCorrectedStud[] = "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n";
+const char kCreated[] = "File created or updated: car.kfs.\n";
+
+// A mirroring reference to NAME.
+std::string mirrored(const std::string& name) { return kMirrorX + name + "\n"; }
+
+class CopyWriterTest : public EndToEndTest {
+ protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    WriteLibrary("p/stud.dat", "0 Stud\n");
+  }
+
+  void WriteAll(const Files& files) {
+    for (const auto& [name, text] : files) Write(name, text);
+  }
+
+  // Every corrected copy below the work folder, read as text.
+  Files Copies() {
+    Files copies;
+    for (const auto& [name, text] : Snapshot()) {
+      const std::string extension = name.substr(name.size() < 4 ? 0 : name.size() - 4);
+      if (extension == ".kfs" || extension == ".kf2") copies[name] = ReadText(name);
+    }
+    return copies;
+  }
+};
+
+struct LineCase {
+  const char* name;
+  Files files;  // car.dat and the sub-files it needs
+  Files copies;
+};
+
+// How a rewritten line looks: a mirrored stud reference is printed anew with its Z axis flipped and
+// ends with its name as written; a redirected reference changes nothing but its name's extension.
+const LineCase kLineCases[] = {
+    {"SubFileStudUnderAMirror",
+     {{"car.dat", mirrored("sub.dat")}, {"sub.dat", "1 4 10 0 20 1 0 0 0 1 0 0 0 1 stud.dat\n"}},
+     {{"car.kfs", mirrored("sub.kf2")}, {"sub.kf2", "1 4 10 0 20 1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
+    {"HexadecimalColourInDecimal",
+     {{"car.dat", "1 0x2A 1 2 3 -1 0 0 0 1 0 0 0 1 stud.dat\n"}},
+     {{"car.kfs", "1 42 1 2 3 -1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
+    {"SixSignificantDigits",
+     {{"car.dat", "1 16 1.5 -2.25 1234567 -1 0 0.000012345 0 1 0 0 0 1.0000001 stud.dat\n"}},
+     {{"car.kfs", "1 16 1.5 -2.25 1.23457e+06 -1 0 -1.2345e-05 0 1 0 0 0 -1 stud.dat\n"}}},
+    {"TabsBetweenFields",
+     {{"car.dat", "1\t16\t0\t0\t0\t-1\t0\t0\t0\t1\t0\t0\t0\t1\tstud.dat\n"}},
+     {{"car.kfs", "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
+    {"BlanksAfterTheName",
+     {{"car.dat", "  1 16 0 0 0 -1 0 0 0 1 0 0 0 1  stud.dat \t \n"}},
+     {{"car.kfs", "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
+    {"NameRightAfterANumber",
+     {{"car.dat", "1 16 0 0 0 -1 0 0 0 1 0 0 0 1stud.dat\n"}},
+     {{"car.kfs", "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
+    {"NameAsWritten",
+     {{"car.dat", "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 ..\\ldraw\\P\\Stud.Dat\n"}},
+     {{"car.kfs", "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 ..\\ldraw\\P\\Stud.Dat\n"}}},
+    {"RedirectKeepsTheRestOfTheLine",
+     {{"car.dat", "1\t16 0 0 0 -1 0 0 0 1 0 0 0 1   sub.dat  x\n"}, {"sub.dat", kPlainStud}},
+     {{"car.kfs", "1\t16 0 0 0 -1 0 0 0 1 0 0 0 1   sub.kf2  x\n"}, {"sub.kf2", kFlippedStud}}},
+    {"RedirectOfANameWithoutExtension",
+     {{"car.dat", "1 16 0.5 0 0 -1 0 0 0 1 0 0 0 1 sub\n"}, {"sub", kPlainStud}},
+     {{"car.kfs", "1 16 0.5 0 0 -1 0 0 0 1 0 0 0 1 sub.kf2\n"}, {"sub.kf2", kFlippedStud}}},
+    {"RedirectIntoAFolderWithADot",
+     {{"car.dat", mirrored("dir.v2\\sub")}, {"dir.v2/sub", kPlainStud}},
+     {{"car.kfs", mirrored("dir.v2\\sub.kf2")}, {"dir.v2/sub.kf2", kFlippedStud}}},
+    {"RedirectOfAnExtensionOnly",
+     {{"car.dat", mirrored("parts/.dat")}, {"parts/.dat", kPlainStud}},
+     {{"car.kfs", mirrored("parts/.kf2")}, {"parts/.kf2", kFlippedStud}}},
+};
+
+class CopyLineTest : public CopyWriterTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(CopyLineTest, RewritesOnlyWhatNeedsIt) {
+  const LineCase& row = GetParam();
+  WriteAll(row.files);
+  EXPECT_EQ(kCreated, Run({"car.dat"}));
+  EXPECT_EQ(0, ExitCode());
+  EXPECT_EQ(row.copies, Copies());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CopyLineTest, ::testing::ValuesIn(kLineCases),
+                         [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+// Every line that needs no correction is copied as it was read, less its line end, whatever it is.
+TEST_F(CopyWriterTest, OtherLinesAreCopiedUnchanged) {
+  const std::string lines[] = {
+      "0 Car",
+      "0 BFC INVERTNEXT",
+      "",
+      " \t ",
+      "2 24 0 0 0 1 1 1",
+      "3 16 0 0 0 1 0 0 0 1 0",
+      "4 16 0 0 0 1 0 0 1 1 0 0 1 0",
+      "5 24 0 0 0 1 1 1 0 1 0 1 0 0",
+      "1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat",
+      "1 16 0 0 0 1 0 0 0 -1 0 0 0 1 missing.dat",
+      "1 16 broken",
+      "7 unknown line type",
+      "junk \xff\xfe",
+  };
+  std::string car;
+  std::string copy;
+  for (const std::string& line : lines) {
+    car += line + "\r\n";
+    copy += line + "\n";
+  }
+  car += "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat\r\n0 no line end at the end";
+  copy += "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n0 no line end at the end\n";
+  Write("car.dat", car);
+  EXPECT_EQ(kCreated, Run({"car.dat"}));
+  EXPECT_EQ(copy, ReadText("car.kfs"));
+  EXPECT_EQ(car, Read("car.dat"));
+}
+
+// Lines longer than one read of the loader go back together byte for byte, and a later piece that
+// happens to look like a reference is text, never rewritten.
+TEST_F(CopyWriterTest, LongLinesAreCopiedWhole) {
+  const std::string comment = "0 " + std::string(5000, 'c') + " end";
+  const std::string lookAlike = "0 " + std::string(2045, ' ') + "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat";
+  const std::string longStud = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat" + std::string(2100, ' ') + "x";
+  Write("car.dat", comment + "\n" + lookAlike + "\r\n" + longStud + "\n");
+  EXPECT_EQ(kCreated, Run({"car.dat"}));
+  EXPECT_EQ(comment + "\n" + lookAlike + "\n" + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat" +
+                std::string(2100, ' ') + "x\n",
+            ReadText("car.kfs"));
+  Write("car.dat", comment + "\n" + lookAlike + "\n");
+  EXPECT_EQ("No changes needed for car.dat.\n", Run({"car.dat"}));
+}
+
+// Names without an extension get one appended, also in the result message; a '.' in a folder name
+// is no extension.
+TEST_F(CopyWriterTest, CopyOfANameWithoutExtension) {
+  Write("car", mirrored("stud.dat"));
+  Write("dir.v2/car", mirrored("stud.dat"));
+  EXPECT_EQ("File created or updated: car.kfs.\nFile created or updated: dir.v2/car.kfs.\n",
+            Run({"car", "dir.v2/car"}));
+  EXPECT_EQ(Files({{"car.kfs", kCorrectedStud}, {"dir.v2/car.kfs", kCorrectedStud}}), Copies());
+}
+
+const Files kPair = {{"car.dat", mirrored("sub.dat")}, {"sub.dat", kPlainStud}};
+const Files kPairCopies = {{"car.kfs", mirrored("sub.kf2")}, {"sub.kf2", kFlippedStud}};
+const Files kStaleCopies = {{"car.kfs", "stale car\n"}, {"sub.kf2", "stale sub\n"}};
+
+struct ModeCase {
+  const char* name;
+  std::vector<std::string> options;
+  Files before;  // copies there before the run
+  std::string output;
+  Files after;
+};
+
+const ModeCase kModeCases[] = {
+    {"Normal", {}, {}, kCreated, kPairCopies},
+    {"NormalOverwrites", {"-v"}, kStaleCopies, kCreated, kPairCopies},
+    {"SafeWritesWhatIsMissing",
+     {"-s", "-v"},
+     {{"car.kfs", "stale car\n"}},
+     "Already have car.kfs\n" + std::string(kCreated),
+     {{"car.kfs", "stale car\n"}, {"sub.kf2", kFlippedStud}}},
+    {"SafeKeepsEverything",
+     {"-s", "-v"},
+     kStaleCopies,
+     "Already have sub.kf2\nAlready have car.kfs\nNo updates for car.dat due to Safe Mode.\n",
+     kStaleCopies},
+    {"SafeQuietly", {"-s"}, kStaleCopies, "No updates for car.dat due to Safe Mode.\n", kStaleCopies},
+    {"Delete",
+     {"-d", "-v"},
+     kStaleCopies,
+     "Deleting file sub.kf2\nDeleting file car.kfs\nDeleted 2 files.\n",
+     {}},
+    {"DeleteQuietly", {"-d"}, kStaleCopies, "Deleted 2 files.\n", {}},
+    {"DeleteWhatIsThere", {"-d", "-v"}, {{"sub.kf2", "x"}}, "Deleting file sub.kf2\nDeleted 1 files.\n", {}},
+    {"DeleteNothingThere", {"-d", "-v"}, {}, "Deleted 0 files.\n", {}},
+};
+
+class ModeTest : public CopyWriterTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeTest, WritesKeepsOrDeletes) {
+  const ModeCase& row = GetParam();
+  WriteAll(kPair);
+  WriteAll(row.before);
+  std::vector<std::string> arguments = row.options;
+  arguments.push_back("car.dat");
+  EXPECT_EQ(row.output, Run(arguments));
+  EXPECT_EQ(0, ExitCode());
+  EXPECT_EQ(row.after, Copies());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ModeTest, ::testing::ValuesIn(kModeCases),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+
+TEST_F(CopyWriterTest, NothingToCorrect) {
+  Write("plain.dat", kPlainStud);
+  EXPECT_EQ("No changes needed for plain.dat.\n", Run({"plain.dat"}));
+  EXPECT_EQ("No files to delete for plain.dat.\n", Run({"-d", "-v", "plain.dat"}));
+  EXPECT_EQ("No changes needed for plain.dat.\n", Run({"-s", "-v", "plain.dat"}));
+  EXPECT_EQ(Files(), Copies());
+}
+
+// A copy that cannot be made is reported whatever the options, the file's correction is incomplete
+// and the run fails; the copies that reference it still name it, and the other files go on.
+TEST_F(CopyWriterTest, CopyThatCannotBeWrittenIsReported) {
+  WriteAll(kPair);
+  MakeFolder("sub.kf2/inside");
+  Write("other.dat", mirrored("stud.dat"));
+  EXPECT_EQ(
+      "Couldn't write file sub.kf2: Is a directory\nCorrection incomplete for car.dat.\n"
+      "File created or updated: other.kfs.\n",
+      Run({"car.dat", "other.dat"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_EQ(mirrored("sub.kf2"), ReadText("car.kfs"));
+  EXPECT_EQ(Files({{"car.kfs", mirrored("sub.kf2")}, {"other.kfs", kCorrectedStud}}), Copies());
+}
+
+// The temporary file beside the copy has a longer name than the copy; where that is too long for
+// the file system, nothing is written and nothing is left behind.
+TEST_F(CopyWriterTest, CopyThatCannotBeCreatedLeavesNothing) {
+  const std::string name(246, 'n');
+  Write("car.dat", mirrored(name + ".dat"));
+  Write(name + ".dat", kPlainStud);
+  const Tree before = Snapshot();
+  EXPECT_EQ("Couldn't write file " + name + ".kf2: File name too long\nCorrection incomplete for car.dat.\n",
+            Run({"-s", "car.dat"}));
+  EXPECT_EQ(1, ExitCode());
+  Tree after = Snapshot();
+  EXPECT_EQ(mirrored(name + ".kf2"), ReadText("car.kfs"));
+  after.erase("car.kfs");
+  EXPECT_EQ(before, after);
+}
+
+TEST_F(CopyWriterTest, CopyThatCannotBeDeletedIsReported) {
+  WriteAll(kPair);
+  Write("car.kfs", "old\n");
+  MakeFolder("sub.kf2/inside");
+  EXPECT_EQ(
+      "Deleting file sub.kf2\nCouldn't delete file sub.kf2: Directory not empty\nDeleting file car.kfs\n"
+      "Correction incomplete for car.dat.\n",
+      Run({"-d", "-v", "car.dat"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_FALSE(Exists("car.kfs"));
+  EXPECT_TRUE(Exists("sub.kf2/inside"));
+}
+
+// A copy replaces the old one in one step: the old file is not written into, so another name for it
+// keeps its content.
+TEST_F(CopyWriterTest, CopyReplacesTheOldFileWhole) {
+  WriteAll(kPair);
+  Write("kept.txt", "old\n");
+  fs::create_hard_link(Path("kept.txt"), Path("car.kfs"));
+  EXPECT_EQ(kCreated, Run({"car.dat"}));
+  EXPECT_EQ(mirrored("sub.kf2"), ReadText("car.kfs"));
+  EXPECT_EQ("old\n", Read("kept.txt"));
+  EXPECT_EQ(std::size_t{5}, Snapshot().size());
+}
+
+struct OriginalCase {
+  const char* name;
+  Files files;
+  std::vector<std::string> arguments;
+  std::string output;
+};
+
+const char kRefused[] = ": it is an original file of this model\n";
+
+// A copy never takes the place of a file the model was loaded from, in any mode, also where the
+// names differ but the file system resolves them to one file.
+const OriginalCase kOriginalCases[] = {
+    {"CommandLineFileIsACopyName",
+     {{"car.kfs", mirrored("stud.dat")}},
+     {"car.kfs"},
+     "Couldn't write file car.kfs" + std::string(kRefused) + "Correction incomplete for car.kfs.\n"},
+    {"InSafeMode",
+     {{"car.kfs", mirrored("stud.dat")}},
+     {"-s", "-v", "car.kfs"},
+     "Couldn't write file car.kfs" + std::string(kRefused) + "Correction incomplete for car.kfs.\n"},
+    {"InDeleteMode",
+     {{"car.kfs", mirrored("stud.dat")}},
+     {"-d", "-v", "car.kfs"},
+     "Couldn't delete file car.kfs" + std::string(kRefused) + "Correction incomplete for car.kfs.\n"},
+    {"SubFileIsACopyName",
+     {{"car.dat", mirrored("sub.kf2")}, {"sub.kf2", kPlainStud}},
+     {"car.dat"},
+     "Couldn't write file sub.kf2" + std::string(kRefused) + "Correction incomplete for car.dat.\n"},
+    {"InAnotherFolder",
+     {{"car.dat", mirrored("dir/sub.kf2")}, {"dir/sub.kf2", kPlainStud}},
+     {"-d", "car.dat"},
+     "Couldn't delete file dir/sub.kf2" + std::string(kRefused) + "Correction incomplete for car.dat.\n"},
+};
+
+class OriginalTest : public CopyWriterTest, public ::testing::WithParamInterface<OriginalCase> {};
+
+TEST_P(OriginalTest, IsNeverReplaced) {
+  const OriginalCase& row = GetParam();
+  WriteAll(row.files);
+  const Tree before = Snapshot();
+  EXPECT_EQ(row.output, Run(row.arguments));
+  EXPECT_EQ(1, ExitCode());
+  Tree after = Snapshot();
+  for (const auto& [name, text] : before) EXPECT_EQ(text, after[name]) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OriginalTest, ::testing::ValuesIn(kOriginalCases),
+                         [](const ::testing::TestParamInfo<OriginalCase>& info) { return info.param.name; });
+
+TEST_F(CopyWriterTest, OriginalBehindALinkIsNeverReplaced) {
+  WriteAll(kPair);
+  std::error_code error;
+  fs::create_symlink("car.dat", Path("sub.kf2"), error);
+  if (error) GTEST_SKIP() << "no file links here: " << error.message();
+  EXPECT_EQ("Couldn't write file sub.kf2" + std::string(kRefused) + "Correction incomplete for car.dat.\n",
+            Run({"car.dat"}));
+  EXPECT_EQ(mirrored("sub.dat"), Read("car.dat"));
+  EXPECT_EQ(mirrored("sub.kf2"), ReadText("car.kfs"));
+}
+
+// Two files whose names differ only in their extension would share one copy; the second is refused
+// rather than replace the first one's.
+TEST_F(CopyWriterTest, FilesThatShareACopyName) {
+  Write("car.dat", mirrored("sub.dat") + mirrored("sub.ldr"));
+  Write("sub.dat", kPlainStud);
+  Write("sub.ldr", "0 the other one\n" + std::string(kPlainStud));
+  EXPECT_EQ(
+      "Couldn't write file sub.kf2: it is the copy of another file of this model\n"
+      "Correction incomplete for car.dat.\n",
+      Run({"car.dat"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_EQ(kFlippedStud, ReadText("sub.kf2"));
+}
+
+}  // namespace
