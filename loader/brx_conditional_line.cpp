@@ -16,8 +16,7 @@ void BRXConditionalLine::dealloc() {
 
 bool BRXConditionalLine::parse() {
   float floats[kMaxFloats];
-  if (!readPoints("%d %i %f %f %f %f %f %f %f %f %f %f %f %f", 12, "Error parsing conditional line line.",
-                  floats)) {
+  if (!readPoints(12, "Error parsing conditional line line.", floats)) {
     return false;
   }
   // The edge takes the first six numbers; the two control points follow.

@@ -1,6 +1,6 @@
 #include "loader/brx_geometry_line.h"
 
-#include <cstdio>
+#include "loader/brx_line_scanner.h"
 
 BRXGeometryLine::BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
     : BRXDrawLine(ownerModel, line, lineNumber), points(nullptr), colorNumber(0) {}
@@ -23,15 +23,13 @@ const Vec3* BRXGeometryLine::getControlPoints() const { return nullptr; }
 
 int32_t BRXGeometryLine::getColorNumber() const { return colorNumber; }
 
-bool BRXGeometryLine::readPoints(const char* format, int floatCount, const char* message, float* floats) {
-  int lineType = 0;
-  float* f = floats;
-  // Formats with fewer conversions leave the trailing arguments untouched.
-  const int read = getLine() == nullptr
-                       ? 0
-                       : std::sscanf(getLine(), format, &lineType, &colorNumber, &f[0], &f[1], &f[2], &f[3],
-                                     &f[4], &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11]);
-  if (read != floatCount + 2) {
+bool BRXGeometryLine::readPoints(int floatCount, const char* message, float* floats) {
+  int32_t lineType = 0;
+  BRXLineScanner scanner(getLine());
+  scanner.readDecimal(&lineType);
+  scanner.readInteger(&colorNumber);
+  for (int k = 0; k < floatCount; ++k) scanner.readFloat(&floats[k]);
+  if (scanner.count() != floatCount + 2) {
     setValid(false);
     setError(BRXErrorParse, "%s", message);
     return false;

@@ -29,9 +29,9 @@ class BRXGeometryLine : public BRXDrawLine {
   BRXGeometryLine(const BRXGeometryLine& source);
   ~BRXGeometryLine() override = default;
 
-  /// Reads the line type, the colour number and FLOATCOUNT numbers with FORMAT into FLOATS and
-  /// stores the points; on a short read marks the line invalid, records MESSAGE, returns false.
-  bool readPoints(const char* format, int floatCount, const char* message, float* floats);
+  /// Reads the line type, the colour number and FLOATCOUNT numbers into FLOATS and stores the
+  /// points; on a short read marks the line invalid, records MESSAGE, returns false.
+  bool readPoints(int floatCount, const char* message, float* floats);
   /// A new array of COUNT points taken three numbers at a time from FLOATS.
   static Vec3* makePoints(const float* floats, int count);
   /// A new array holding the COUNT points of POINTS; null for null.

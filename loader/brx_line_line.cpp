@@ -7,7 +7,7 @@ RefObject* BRXLineLine::copy() { return new BRXLineLine(*this); }
 
 bool BRXLineLine::parse() {
   float floats[kMaxFloats];
-  return readPoints("%d %i %f %f %f %f %f %f", 6, "Error parsing line line.", floats);
+  return readPoints(6, "Error parsing line line.", floats);
 }
 
 BRXLineType BRXLineLine::getLineType() const { return BRXLineTypeLine; }

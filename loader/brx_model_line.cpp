@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "loader/brx_color.h"
+#include "loader/brx_line_scanner.h"
 #include "loader/brx_model.h"
 
 namespace {
@@ -11,8 +12,6 @@ namespace {
 // Names are read into a buffer of this size; a longer name could not be opened anyway, since
 // paths are built in buffers of the same size.
 const int kNameBufferSize = 1024;
-// %n after the name tells whether the name filled the width without ending.
-const char kModelLineFormat[] = "%d %i %f %f %f %f %f %f %f %f %f %f %f %f %1023s%n";
 const int kModelLineFields = 15;
 
 }  // namespace
@@ -47,24 +46,24 @@ void BRXModelLine::dealloc() {
 BRXLineType BRXModelLine::getLineType() const { return BRXLineTypeModel; }
 
 bool BRXModelLine::parse() {
-  int lineType = 0;
-  float x = 0, y = 0, z = 0, a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0, i = 0;
+  int32_t lineType = 0;
+  float numbers[12] = {};
   char name[kNameBufferSize] = "";
-  int end = 0;
-  const int read = getLine() == nullptr
-                       ? 0
-                       : std::sscanf(getLine(), kModelLineFormat, &lineType, &colorNumber, &x, &y, &z, &a, &b,
-                                     &c, &d, &e, &f, &g, &h, &i, name, &end);
+  BRXLineScanner scanner(getLine());
+  scanner.readDecimal(&lineType);
+  scanner.readInteger(&colorNumber);
+  for (float& number : numbers) scanner.readFloat(&number);
+  scanner.readWord(name, sizeof name);
   // A name that fills the buffer and goes on is too long to be a file of this system.
-  const char next = read == kModelLineFields ? getLine()[end] : '\0';
-  if (read != kModelLineFields || (next != '\0' && next != ' ' && next != '\t')) {
+  const char next = scanner.count() == kModelLineFields ? getLine()[scanner.position()] : '\0';
+  if (scanner.count() != kModelLineFields || (next != '\0' && !BRXLineScanner::isSpace(next))) {
     setValid(false);
     setError(BRXErrorParse, "Error parsing model line.");
     return false;
   }
   // The name is the run of non-blanks that ends where the scan stopped.
-  nameEnd = end;
-  nameStart = end - static_cast<int32_t>(std::strlen(name));
+  nameEnd = static_cast<int32_t>(scanner.position());
+  nameStart = nameEnd - static_cast<int32_t>(std::strlen(name));
   BRXModel* owner = getOwnerModel();
   BRXModel* found = owner->findSubModel(name, false);
   if (found == nullptr) {
@@ -76,7 +75,8 @@ bool BRXModelLine::parse() {
   int32_t red = 0, green = 0, blue = 0, alpha = 0;
   owner->colorComponentsOf(static_cast<uint32_t>(colorNumber), &red, &green, &blue, &alpha);
   color = packRGBA(red, green, blue, alpha);
-  return setTransform(x, y, z, a, b, c, d, e, f, g, h, i);
+  const float* n = numbers;
+  return setTransform(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11]);
 }
 
 // Retains the new sub-models before releasing the old ones, so a line parsed twice keeps one

@@ -177,6 +177,19 @@ TEST_F(ModelLineTest, NameOfTheBufferSizeOrLongerIsRejectedWithoutOverrun) {
   EXPECT_TRUE(bench.owner->lookups.empty());
 }
 
+// Every white space character ends the name as it ends any field, also after a name that fills the
+// buffer: such a name is complete, not too long.
+TEST_F(ModelLineTest, AnyWhiteSpaceEndsTheName) {
+  const std::string prefix = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 ";
+  const std::string longest(1023, 'n');
+  bench.owner->addSubModel(longest, false, new BRXModel);
+  for (const std::string& text : {prefix + "a.dat\vb", prefix + "a.dat\fb", prefix + "a.dat\rb",
+                                  prefix + "a.dat\n", prefix + longest + "\v", prefix + longest + "\r"}) {
+    SCOPED_TRACE(text.substr(0, 40));
+    EXPECT_TRUE(modelLine(text.c_str())->parse());
+  }
+}
+
 TEST_F(ModelLineTest, HoldsOneReferenceOnEachSubModelWhileItLives) {
   BRXModelLine* line = static_cast<BRXModelLine*>(
       BRXLine::createLine(bench.owner, "1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat", 1));

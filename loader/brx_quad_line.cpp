@@ -7,7 +7,7 @@ RefObject* BRXQuadLine::copy() { return new BRXQuadLine(*this); }
 
 bool BRXQuadLine::parse() {
   float floats[kMaxFloats];
-  return readPoints("%d %i %f %f %f %f %f %f %f %f %f %f %f %f", 12, "Error parsing quad line.", floats);
+  return readPoints(12, "Error parsing quad line.", floats);
 }
 
 BRXLineType BRXQuadLine::getLineType() const { return BRXLineTypeQuad; }

@@ -7,7 +7,7 @@ RefObject* BRXTriangleLine::copy() { return new BRXTriangleLine(*this); }
 
 bool BRXTriangleLine::parse() {
   float floats[kMaxFloats];
-  return readPoints("%d %i %f %f %f %f %f %f %f %f %f", 9, "Error parsing triangle line.", floats);
+  return readPoints(9, "Error parsing triangle line.", floats);
 }
 
 BRXLineType BRXTriangleLine::getLineType() const { return BRXLineTypeTriangle; }

@@ -1,0 +1,247 @@
+#include "loader/brx_line_scanner.h"
+
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+char toLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The value of C as a digit of a base up to 16, or 16 when it is none.
+int digitValue(char c) {
+  if (isDigit(c)) return c - '0';
+  const char lower = toLower(c);
+  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : 16;
+}
+
+// The end of WORD (lower case) matched at P ignoring letter case, or null where they differ.
+const char* matchWord(const char* p, const char* word) {
+  for (; *word != '\0'; ++p, ++word) {
+    if (toLower(*p) != *word) return nullptr;
+  }
+  return p;
+}
+
+// The end of what "%f" takes at START, or null where it gives up before converting. It reads
+// ahead by characters alone and cannot put back more than one, so what it takes may end in an
+// exponent without digits ("1e+"), which strtof then leaves aside, or stop short of what strtof
+// alone would read ("nan(1)" gives "nan").
+const char* floatEnd(const char* start) {
+  const char* p = start;
+  if (*p == '+' || *p == '-') ++p;
+  const char* const unsignedStart = p;
+  const char letter = toLower(*p);
+  if (letter == 'n') return matchWord(p, "nan");
+  if (letter == 'i') {
+    const char* end = matchWord(p, "inf");
+    return end != nullptr && toLower(*end) == 'i' ? matchWord(end, "inity") : end;
+  }
+  bool hex = false;
+  bool gotDigit = false;
+  if (*p == '0') {
+    ++p;
+    hex = toLower(*p) == 'x';
+    if (hex) ++p;
+    gotDigit = !hex;
+  }
+  const char* const digitsStart = p;
+  const char exponentChar = hex ? 'p' : 'e';
+  bool gotExponent = false;
+  bool gotDot = false;
+  for (;; ++p) {
+    const char c = *p;
+    if (isDigit(c) || (hex && !gotExponent && digitValue(c) < 16)) {
+      gotDigit = true;
+    } else if (gotExponent && toLower(p[-1]) == exponentChar && (c == '+' || c == '-')) {
+      continue;
+    } else if (gotDigit && !gotExponent && toLower(c) == exponentChar) {
+      gotExponent = gotDot = true;
+    } else if (!gotDot && c == '.') {
+      gotDot = true;
+    } else {
+      break;
+    }
+  }
+  // A lone sign, or a hexadecimal prefix with nothing after it, is no number.
+  if (p == unsignedStart || (hex && p == digitsStart)) return nullptr;
+  return p;
+}
+
+const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const int kMaxExactPower = 22;
+const int kMaxMantissaDigits = 19;
+const uint64_t kMaxExactMantissa = uint64_t(1) << 53;
+// Exponents from here on are far outside the float range whatever the digits before them.
+const int kExponentCeiling = 100000000;
+
+// Converts what floatEnd took, [START, END), without strtof when it is a plain decimal for which
+// double arithmetic gets strtof's result: the mantissa and the power of ten are then exact
+// doubles, so the one rounding of their product or quotient gives the double nearest to the value,
+// and rounding that double to float gives the float nearest to the value unless the double lies
+// exactly halfway between two floats. Answers false, leaving VALUE alone, for anything else.
+bool convertPlainDecimal(const char* start, const char* end, float* value) {
+  if (FLT_EVAL_METHOD != 0) return false;
+  const char* p = start;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  uint64_t mantissa = 0;
+  int significantDigits = 0;
+  int fractionDigits = 0;
+  bool gotDigit = false;
+  bool inFraction = false;
+  for (; p < end; ++p) {
+    if (*p == '.') {
+      inFraction = true;
+      continue;
+    }
+    if (!isDigit(*p)) break;
+    gotDigit = true;
+    fractionDigits += inFraction;
+    if (mantissa == 0 && *p == '0') continue;
+    if (++significantDigits > kMaxMantissaDigits) return false;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  // Past the digits there is nothing, the x of a hexadecimal number or an exponent.
+  if (!gotDigit || (p < end && toLower(*p) == 'x')) return false;
+  int exponent = 0;
+  if (p < end) {
+    const bool negativeExponent = ++p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    // An exponent without digits stays 0, as strtof leaves it aside.
+    for (; p < end; ++p) {
+      if (exponent < kExponentCeiling) exponent = exponent * 10 + (*p - '0');
+    }
+    if (exponent >= kExponentCeiling) return false;
+    if (negativeExponent) exponent = -exponent;
+  }
+  if (mantissa == 0) {
+    *value = negative ? -0.0f : 0.0f;
+    return true;
+  }
+  const int power = exponent - fractionDigits;
+  if (mantissa > kMaxExactMantissa || power < -kMaxExactPower || power > kMaxExactPower) return false;
+  const double exact = static_cast<double>(mantissa);
+  const double nearest = power < 0 ? exact / kPowersOfTen[-power] : exact * kPowersOfTen[power];
+  uint64_t bits = 0;
+  std::memcpy(&bits, &nearest, sizeof bits);
+  // The 29 low fraction bits are those a float drops; a one followed by zeros is a tie.
+  if ((bits & 0x1FFFFFFF) == 0x10000000) return false;
+  const float magnitude = static_cast<float>(nearest);
+  *value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// Has strtof convert [START, END), as the formatted input does with the characters it took;
+// answers false, leaving VALUE alone, when strtof finds no number at all.
+bool convertWithLibrary(const char* start, const char* end, float* value) {
+  const std::size_t length = static_cast<std::size_t>(end - start);
+  char shortCopy[64];
+  std::string longCopy;
+  char* copy = shortCopy;
+  if (length < sizeof shortCopy) {
+    std::memcpy(shortCopy, start, length);
+    shortCopy[length] = '\0';
+  } else {
+    longCopy.assign(start, length);
+    copy = &longCopy[0];
+  }
+  char* converted = nullptr;
+  const float result = std::strtof(copy, &converted);
+  if (converted == copy) return false;
+  *value = result;
+  return true;
+}
+
+}  // namespace
+
+BRXLineScanner::BRXLineScanner(const char* text)
+    : text(text != nullptr ? text : ""),
+      cursor(this->text),
+      conversions(0),
+      stopped(false),
+      textEnded(false) {}
+
+bool BRXLineScanner::isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int BRXLineScanner::count() const { return textEnded && conversions == 0 ? -1 : conversions; }
+
+int BRXLineScanner::position() const { return static_cast<int>(cursor - text); }
+
+bool BRXLineScanner::beginField() {
+  if (stopped) return false;
+  while (isSpace(*cursor)) ++cursor;
+  if (*cursor != '\0') return true;
+  textEnded = true;
+  return fail();
+}
+
+bool BRXLineScanner::fail() {
+  stopped = true;
+  return false;
+}
+
+bool BRXLineScanner::succeed(const char* end) {
+  cursor = end;
+  ++conversions;
+  return true;
+}
+
+bool BRXLineScanner::readDecimal(int32_t* value) { return readLong(10, value); }
+
+bool BRXLineScanner::readInteger(int32_t* value) { return readLong(0, value); }
+
+bool BRXLineScanner::readLong(int base, int32_t* value) {
+  if (!beginField()) return false;
+  const char* p = cursor;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  // The zero of a 0x prefix is a digit of the number, even with no hexadecimal digit after it.
+  bool gotDigit = false;
+  if (base == 0) {
+    base = *p == '0' ? 8 : 10;
+    if (base == 8 && toLower(p[1]) == 'x') {
+      base = 16;
+      p += 2;
+      gotDigit = true;
+    }
+  }
+  // strtol's range: saturate at the long limit of the sign.
+  using Magnitude = unsigned long;
+  const Magnitude limit = static_cast<Magnitude>(std::numeric_limits<long>::max()) + (negative ? 1 : 0);
+  const Magnitude radix = static_cast<Magnitude>(base);
+  Magnitude magnitude = 0;
+  for (int digit = digitValue(*p); digit < base; digit = digitValue(*++p)) {
+    const Magnitude digitMagnitude = static_cast<Magnitude>(digit);
+    magnitude = magnitude > (limit - digitMagnitude) / radix ? limit : magnitude * radix + digitMagnitude;
+    gotDigit = true;
+  }
+  if (!gotDigit) return fail();
+  // The long then goes into an int as the C library stores it: its low 32 bits.
+  const Magnitude wrapped = negative ? 0 - magnitude : magnitude;
+  *value = static_cast<int32_t>(static_cast<uint32_t>(wrapped));
+  return succeed(p);
+}
+
+bool BRXLineScanner::readFloat(float* value) {
+  if (!beginField()) return false;
+  const char* end = floatEnd(cursor);
+  if (end == nullptr) return fail();
+  if (!convertPlainDecimal(cursor, end, value) && !convertWithLibrary(cursor, end, value)) return fail();
+  return succeed(end);
+}
+
+bool BRXLineScanner::readWord(char* buffer, std::size_t capacity) {
+  if (!beginField()) return false;
+  const char* end = cursor;
+  while (*end != '\0' && !isSpace(*end) && static_cast<std::size_t>(end - cursor) + 1 < capacity) ++end;
+  const std::size_t length = static_cast<std::size_t>(end - cursor);
+  std::memcpy(buffer, cursor, length);
+  buffer[length] = '\0';
+  return succeed(end);
+}
