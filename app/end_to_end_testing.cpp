@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <system_error>
 
 #include "app/child_process_testing.h"
-#include "foundation/platform/text_mode_testing.h"
+#include "foundation/platform/scoped_user_ini_testing.h"
+#include "foundation/platform/system_differences_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -156,6 +158,12 @@ std::string EndToEndTest::Run(const std::vector<std::string>& arguments) { retur
 std::string EndToEndTest::RunIn(const std::string& relative, const std::vector<std::string>& arguments) {
   std::vector<std::string> environment;
   for (const auto& [name, value] : environment_) environment.push_back(name + "=" + value);
+  // Without the test library the binary reads the user's ldraw.ini: it must find none.
+  std::unique_ptr<ScopedUserIni> noUserIni;
+  const auto library = environment_.find("LDRAWDIR");
+  if (library == environment_.end() || library->second != LibraryPath()) {
+    noUserIni = std::make_unique<ScopedUserIni>(root_ + "/no-user-ini");
+  }
   std::vector<std::string> command = commandFor(arguments);
   ChildResult result = runChild(command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
                                 Path(relative), environment);

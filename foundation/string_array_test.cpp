@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/platform/fresh_folder_testing.h"
-#include "foundation/platform/text_mode_testing.h"
+#include "foundation/platform/system_differences_testing.h"
 #include "foundation/sorted_string_array.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "foundation/dictionary.h"
+#include "foundation/platform/scoped_user_ini_testing.h"
+#include "foundation/platform/system_differences_testing.h"
 #include "loader/brx_model.h"
 #include "loader/brx_model_testing.h"
 
@@ -40,7 +42,7 @@ class SubModelLookupTest : public ModelTreeTest {
 TEST_F(SubModelLookupTest, BackslashesBecomeSlashesAndLetterCaseFindsTheSameModel) {
   BRXModel* model = root->findSubModel("s\\3001s01.dat", false);
   ASSERT_NE(nullptr, model);
-  EXPECT_EQ(LibraryPath("parts/s/3001s01.dat"), model->getFilename());
+  EXPECT_EQ(LibraryPath(foundAs("parts/s/3001s01.dat", "PARTS/s/3001s01.dat")), model->getFilename());
   EXPECT_STREQ("s/3001s01.dat", model->getName());
   EXPECT_STREQ("s/3001s01.dat", root->getSubModelCache()->keyAtIndex(0));
   EXPECT_EQ(model, root->findSubModel("S/3001S01.DAT", false));
@@ -58,11 +60,11 @@ TEST_F(SubModelLookupTest, NameAsGivenThenPThenPartsThenModels) {
     bool part;
   } rows[] = {
       {"3001.dat", "3001.dat", false},
-      {"s\\3001s01.dat", LibraryPath("parts/s/3001s01.dat"), true},
+      {"s\\3001s01.dat", LibraryPath(foundAs("parts/s/3001s01.dat", "PARTS/s/3001s01.dat")), true},
       // Found in PARTS just before, but a part only where it was found there itself.
-      {"both.dat", LibraryPath("p/both.dat"), false},
-      {"SAMPLE.LDR", LibraryPath("models/sample.ldr"), false},
-      {"Here.dat", "here.dat", false},
+      {"both.dat", LibraryPath(foundAs("p/both.dat", "P/both.dat")), false},
+      {"SAMPLE.LDR", LibraryPath(foundAs("models/sample.ldr", "MODELS/SAMPLE.LDR")), false},
+      {"Here.dat", foundAs("here.dat", "Here.dat"), false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -88,9 +90,12 @@ TEST_F(SubModelLookupTest, LowResolutionVariantIsSearchedOnlyForStuds) {
     const char* key;  // null: no model
     std::string filename;
   } rows[] = {
-      {"stud.dat", {"stu2.dat"}, "BRX-LOWRES:stu2.dat", LibraryPath("p/stu2.dat")},
-      {"STUD3.DAT", {"STU23.DAT"}, "BRX-LOWRES:STU23.DAT", LibraryPath("p/stu23.dat")},
-      {"Stud.dat", {}, "BRX-LOWRES:stu2.dat", LibraryPath("p/stu2.dat")},
+      {"stud.dat", {"stu2.dat"}, "BRX-LOWRES:stu2.dat", LibraryPath(foundAs("p/stu2.dat", "P/stu2.dat"))},
+      {"STUD3.DAT",
+       {"STU23.DAT"},
+       "BRX-LOWRES:STU23.DAT",
+       LibraryPath(foundAs("p/stu23.dat", "P/STU23.DAT"))},
+      {"Stud.dat", {}, "BRX-LOWRES:stu2.dat", LibraryPath(foundAs("p/stu2.dat", "P/stu2.dat"))},
       {"stud4.dat", {"stu24.dat"}, nullptr, ""},
       {"box.dat", {}, nullptr, ""},
       {"stu", {}, nullptr, ""},
@@ -184,12 +189,12 @@ TEST(LibraryDirectoryDeathTest, EmptyAnswerIsKeptToo) {
         {
           TempFolder folder;
           ScopedEnvironment home("HOME", folder.path().c_str());
-          ScopedEnvironment configuration("XDG_CONFIG_HOME", folder.path().c_str());
+          ScopedUserIni userIni(folder.path());
           ScopedEnvironment library("LDRAWDIR", nullptr);
           report = std::string("[") + BRXModel::libraryDirectory() + "]";
           folder.makeFolder("ldraw/parts");
           folder.makeFolder("ldraw/p");
-          setenv("LDRAWDIR", (folder.path() + "/ldraw").c_str(), 1);
+          setEnvironmentVariable("LDRAWDIR", (folder.path() + "/ldraw").c_str());
           report += std::string("[") + BRXModel::libraryDirectory() + "]";
         }
         std::fputs(report.c_str(), stderr);

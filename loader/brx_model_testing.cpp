@@ -18,7 +18,8 @@ TempFolder::TempFolder() {
     fs::path candidate = fs::temp_directory_path() / ("knobflip-" + std::to_string(random()));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
-      folder = candidate.string();
+      // Separated by '/' on every system, as the loader separates the paths it builds.
+      folder = candidate.generic_string();
       return;
     }
   }
@@ -33,13 +34,13 @@ std::string TempFolder::write(const std::string& relativePath, const std::string
   fs::path path = fs::path(folder) / relativePath;
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << content;
-  return path.string();
+  return path.generic_string();
 }
 
 std::string TempFolder::makeFolder(const std::string& relativePath) const {
   fs::path path = fs::path(folder) / relativePath;
   fs::create_directories(path);
-  return path.string();
+  return path.generic_string();
 }
 
 ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& folder)
@@ -51,6 +52,9 @@ ScopedWorkingDirectory::~ScopedWorkingDirectory() { fs::current_path(saved); }
 
 namespace {
 
+// The loader separates folders with '/'; a backslash in a name given to it stays, on every system.
+std::string afterLastSlash(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 // Hears every load error of the process; lives until the process ends, as the center requires.
 class LoadErrorRecorder : public RefObject {
  public:
@@ -59,7 +63,7 @@ class LoadErrorRecorder : public RefObject {
     std::string line = error->getLevel() == LevelError ? "E " : "W ";
     line += error->getTypeName();
     line += " ";
-    line += error->getFilename() == nullptr ? "<none>" : fs::path(error->getFilename()).filename().string();
+    line += error->getFilename() == nullptr ? "<none>" : afterLastSlash(error->getFilename());
     if (error->getLineNumber() != -1) {
       line += ":" + std::to_string(error->getLineNumber());
     }
@@ -94,7 +98,8 @@ const char* const kLibraryFiles[][2] = {
     {"p/both.dat", "0 Found in p\n"},
     {"parts/both.dat", "0 Found in parts\n"},
     {"parts/3001.dat",
-     "0 Brick  2 x  4\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3001s01.dat\n1 16 10 0 0 1 0 0 0 1 0 0 0 1 STUD.DAT\n"},
+     "0 Brick  2 x  4\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\3001s01.dat\n1 16 10 0 0 1 0 0 0 1 0 0 0 1 "
+     "STUD.DAT\n"},
     {"parts/s/3001s01.dat", "0 ~Brick  2 x  4 without Front Face\n"},
     {"models/sample.ldr", "0 Sample model\n"},
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/dictionary.h"
+#include "foundation/platform/scoped_user_ini_testing.h"
 #include "loader/brx_model_testing.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(RootModelDeathTest, WithoutALibraryTheFileIsNotOpened) {
           const std::string empty = folder.makeFolder("empty");
           ScopedEnvironment library("LDRAWDIR", empty.c_str());
           ScopedEnvironment home("HOME", empty.c_str());
-          ScopedEnvironment configuration("XDG_CONFIG_HOME", empty.c_str());
+          ScopedUserIni userIni(empty);
           ScopedWorkingDirectory inFolder(folder.path());
           folder.write("main.ldr", "0 main\n");
           clearPostedLoadErrors();

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "foundation/platform/platform.h"
+#include "foundation/platform/scoped_user_ini_testing.h"
+#include "foundation/platform/system_differences_testing.h"
 #include "loader/brx_model_testing.h"
 
 namespace {
@@ -57,11 +59,11 @@ TEST_F(SubFileSearchTest, FirstCandidateThatIsAFileWinsAndItsPathIsAsFoundOnDisk
     std::string expected;
   } rows[] = {
       {"here.dat", "0 here.dat = work"},
-      {"HERE.DAT", "0 here.dat = work"},
-      {"X.dat", "1 " + library + "/p/x.dat = p"},
-      {"S/Y.DAT", "2 " + library + "/parts/s/y.dat = parts/s"},
+      {"HERE.DAT", "0 " + foundAs("here.dat", "HERE.DAT") + " = work"},
+      {"X.dat", "1 " + library + foundAs("/p/x.dat", "/P/X.dat") + " = p"},
+      {"S/Y.DAT", "2 " + library + foundAs("/parts/s/y.dat", "/PARTS/S/Y.DAT") + " = parts/s"},
       {"m.ldr", "3 " + library + "/MODELS/m.ldr = models"},
-      {"folder.dat", "1 " + library + "/p/folder.dat = p"},
+      {"folder.dat", "1 " + library + foundAs("/p/folder.dat", "/P/folder.dat") + " = p"},
       {"none.dat", "4 " + library + "/MODELS/none.dat"},
   };
   for (const auto& row : rows) {
@@ -91,28 +93,28 @@ class LibrarySearchTest : public testing::Test {
 
   TempFolder folder;
   ScopedWorkingDirectory inFolder;
-  ScopedEnvironment configuration{"XDG_CONFIG_HOME", folder.makeFolder("config").c_str()};
+  ScopedUserIni userIni{folder.makeFolder("config")};
 };
 
 TEST_F(LibrarySearchTest, EnvironmentThenIniEachOnlyWhenUsable) {
   const std::string fromEnvironment = MakeLibrary("env", "PARTS", "P");
   const std::string fromIni = MakeLibrary("ini");
-  const std::string working = std::filesystem::current_path().string();
+  const std::filesystem::path working = std::filesystem::current_path();
   const struct {
     const char* name;
     const char* environment;
     std::string ini;
     std::string expected;
   } rows[] = {
-      {"environment", "env", "", working + "/env"},
+      {"environment", "env", "", (working / "env").string()},
       {"environment before ini", fromEnvironment.c_str(), "[LDraw]\nBaseDirectory=" + fromIni + "\n",
        fromEnvironment},
       {"unusable environment", folder.path().c_str(), "[LDraw]\nBaseDirectory=" + fromIni + "\n", fromIni},
-      {"no environment", nullptr, "[ldraw]\n  basedirectory = \"ini\"\n", working + "/ini"},
+      {"no environment", nullptr, "[ldraw]\n  basedirectory = \"ini\"\n", (working / "ini").string()},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    folder.write("config/ldraw.ini", row.ini);
+    userIni.write(row.ini);
     ScopedEnvironment environment("LDRAWDIR", row.environment);
     EXPECT_EQ(row.expected, searchLibraryDirectory());
   }
@@ -123,7 +125,7 @@ TEST_F(LibrarySearchTest, NothingUsableGivesTheEmptyString) {
        ++fallback) {
     if (BRXModel::isLibraryDirectory(*fallback)) GTEST_SKIP() << *fallback << " holds a library";
   }
-  folder.write("config/ldraw.ini", "[LDraw]\nBaseDirectory=" + folder.path() + "\n");
+  userIni.write("[LDraw]\nBaseDirectory=" + folder.path() + "\n");
   ScopedEnvironment environment("LDRAWDIR", "absent");
   EXPECT_EQ("", searchLibraryDirectory());
 }

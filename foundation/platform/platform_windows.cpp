@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -30,6 +31,15 @@ bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* information) {
   const BOOL known = GetFileInformationByHandle(handle, information);
   CloseHandle(handle);
   return known != 0;
+}
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+/// Whether PATH depends on neither the working directory nor the current drive: "C:\x", "C:/x" or
+/// a share, "\\server\x".
+bool isFullyQualified(const char* path) {
+  if (isSeparator(path[0])) return isSeparator(path[1]);
+  return std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && isSeparator(path[2]);
 }
 
 }  // namespace
@@ -70,7 +80,10 @@ const char* const* defaultLibraryDirectories() {
 }
 
 bool makeAbsolute(const char* path, char* buffer, std::size_t size) {
-  return path != nullptr && buffer != nullptr && size != 0 && _fullpath(buffer, path, size) != nullptr;
+  if (path == nullptr || buffer == nullptr || size == 0) return false;
+  if (isFullyQualified(path)) return copyBounded(path, std::strlen(path), buffer, size);
+  // Also settles paths that name only a drive ("C:x") or only the current drive's root ("\x").
+  return _fullpath(buffer, path, size) != nullptr;
 }
 
 void useNativeSeparators(char* path) {

@@ -29,7 +29,10 @@ TEST_F(PlatformTest, MakeAbsoluteResolvesAgainstTheWorkingDirectory) {
       {"../ldraw/", parent + "\\ldraw\\"},
       {"models/./car.ldr", root_ + "\\models\\car.ldr"},
       {"\\ldraw", drive + "\\ldraw"},
+      // Fully qualified paths are taken as they are written.
       {"C:\\LDRAW", "C:\\LDRAW"},
+      {"D:/ldraw/../LDraw", "D:/ldraw/../LDraw"},
+      {"\\\\server\\share/ldraw", "\\\\server\\share/ldraw"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
@@ -39,6 +42,8 @@ TEST_F(PlatformTest, MakeAbsoluteResolvesAgainstTheWorkingDirectory) {
   }
   char small[16] = "unchanged";
   EXPECT_FALSE(platform::makeAbsolute("ldraw", small, sizeof small));
+  EXPECT_FALSE(platform::makeAbsolute("C:\\Users\\me\\LDraw", small, sizeof small));
+  EXPECT_STREQ("unchanged", small);
 }
 
 TEST_F(PlatformTest, UseNativeSeparatorsTurnsSlashesIntoBackslashes) {

@@ -8,6 +8,7 @@
 struct ScopedUserIni::Place {
   explicit Place(const std::string& folder)
       : configuration("XDG_CONFIG_HOME", folder.c_str()), path(folder + "/ldraw.ini") {}
+  ~Place() { std::remove(path.c_str()); }
 
   ScopedEnvironment configuration;
   std::string path;
@@ -15,7 +16,7 @@ struct ScopedUserIni::Place {
 
 ScopedUserIni::ScopedUserIni(const std::string& folder) : place_(new Place(folder)) {}
 
-ScopedUserIni::~ScopedUserIni() { std::remove(place_->path.c_str()); }
+ScopedUserIni::~ScopedUserIni() = default;
 
 void ScopedUserIni::write(const std::string& text) {
   std::ofstream(place_->path, std::ios::binary | std::ios::trunc) << text;

@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
-/// Stands in for the user's ldraw.ini, in the place where readIniLibraryDirectory looks for it,
-/// and puts back what was there when it goes out of scope.
+/// Stands in for the user's ldraw.ini where readIniLibraryDirectory looks for it: while it lives,
+/// the reader finds none, or the one that write makes, and what was there comes back at the end.
+/// On Windows every process looks in the same place, so one lives at a time on the machine; a
+/// second waits for the first to end.
 class ScopedUserIni {
  public:
-  /// FOLDER is one the test owns, for a system that lets the place be chosen.
+  /// FOLDER is an empty one that the test owns, for a system that lets the place be chosen.
   explicit ScopedUserIni(const std::string& folder);
   ~ScopedUserIni();
   ScopedUserIni(const ScopedUserIni&) = delete;

@@ -17,21 +17,45 @@ std::string windowsIniPath() {
   return std::string(folder) + "\\ldraw.ini";
 }
 
+// The reader caches the files it has read; three nulls make it read them again.
+void forgetReadFiles() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, "ldraw.ini"); }
+
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  // The reader caches the files it has read; three nulls make it read them again.
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, "ldraw.ini");
+  forgetReadFiles();
 }
 
 }  // namespace
 
 struct ScopedUserIni::Place {
-  Place() : path(windowsIniPath()) {
+  // Test programs run side by side, each test in a process of its own: a named mutex keeps their
+  // stand-ins from meeting in the one Windows folder.
+  Place() : lock(CreateMutexA(nullptr, FALSE, "knobflip-tests-user-ldraw-ini")), path(windowsIniPath()) {
+    if (lock != nullptr) WaitForSingleObject(lock, INFINITE);
     std::ifstream file(path, std::ios::binary);
     existed = file.is_open();
-    if (existed) before.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (existed) {
+      before.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      file.close();
+      std::remove(path.c_str());
+    }
+    forgetReadFiles();
   }
 
+  ~Place() {
+    if (existed) {
+      writeFile(path, before);
+    } else {
+      std::remove(path.c_str());
+      forgetReadFiles();
+    }
+    if (lock != nullptr) {
+      ReleaseMutex(lock);
+      CloseHandle(lock);
+    }
+  }
+
+  HANDLE lock;
   std::string path;
   bool existed = false;
   std::string before;
@@ -39,13 +63,6 @@ struct ScopedUserIni::Place {
 
 ScopedUserIni::ScopedUserIni(const std::string&) : place_(new Place()) {}
 
-ScopedUserIni::~ScopedUserIni() {
-  if (place_->existed) {
-    writeFile(place_->path, place_->before);
-  } else {
-    std::remove(place_->path.c_str());
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, "ldraw.ini");
-  }
-}
+ScopedUserIni::~ScopedUserIni() = default;
 
 void ScopedUserIni::write(const std::string& text) { writeFile(place_->path, text); }
