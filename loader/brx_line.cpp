@@ -1,13 +1,13 @@
 #include "loader/brx_line.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 #include "foundation/string_utils.h"
 #include "loader/brx_blank_line.h"
 #include "loader/brx_comment_line.h"
 #include "loader/brx_conditional_line.h"
 #include "loader/brx_line_line.h"
+#include "loader/brx_line_scanner.h"
 #include "loader/brx_model.h"
 #include "loader/brx_model_line.h"
 #include "loader/brx_quad_line.h"
@@ -30,8 +30,9 @@ bool consistsOfBlanks(const char* text) {
 BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber) {
   if (line == nullptr || line[0] == '\0') return new BRXBlankLine(ownerModel, line, lineNumber);
   // Only the leading integer decides the class; whether the rest fits is for parse to find out.
-  int code = -1;
-  if (std::sscanf(line, "%d", &code) != 1) code = -1;
+  // A line that starts with no number keeps the code -1.
+  int32_t code = -1;
+  BRXLineScanner(line).readDecimal(&code);
   switch (code) {
     case BRXLineTypeComment:
       return new BRXCommentLine(ownerModel, line, lineNumber);
