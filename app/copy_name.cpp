@@ -1,8 +1,16 @@
 #include "app/copy_name.h"
 
+#include <cmath>
 #include <cstring>
 
-bool mirrors(const Mat4& transform) { return determinant3(transform) < 0; }
+bool mirrors(const Mat4& transform) { return isFinite(transform) && determinant3(transform) < 0; }
+
+bool isFinite(const Mat4& transform) {
+  for (int i = 0; i < 16; ++i) {
+    if (!std::isfinite(transform[i])) return false;
+  }
+  return true;
+}
 
 std::string replaceExtension(const char* name, std::size_t length, const Mat4& transform) {
   std::size_t kept = length;

@@ -17,9 +17,9 @@ void StudScan::dealloc() {
 }
 
 StudScan::Orientation StudScan::orientationOf(const Mat4& transform) {
-  const float determinant = determinant3(transform);
-  if (determinant < 0) return kMirrored;
-  return determinant > 0 ? kUpright : kFlat;
+  if (mirrors(transform)) return kMirrored;
+  // Below a transform that is not finite nothing mirrors, as below a flat one.
+  return isFinite(transform) && determinant3(transform) > 0 ? kUpright : kFlat;
 }
 
 bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
