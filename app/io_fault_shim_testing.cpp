@@ -10,6 +10,7 @@
 //   KNOBFLIP_FAULT_TIMES  how many calls fail from there on (default 1; 0: every later call too)
 //   KNOBFLIP_FAULT_ERRNO  the error given to the failing calls: a name such as ENOSPC, or a number
 //                         (default EIO)
+//   KNOBFLIP_FAULT_PATH   when set, only calls on a path that ends with this text count
 //   KNOBFLIP_FAULT_LOG    a file that gets "failed KIND NUMBER FUNCTION PATH" for every failed call and,
 //                         at exit, "calls KIND COUNT" for every kind
 //
@@ -84,6 +85,7 @@ struct Settings {
   long at = 0;
   long times = 1;
   int error = EIO;
+  const char* path = nullptr;
   const char* log = nullptr;
 };
 
@@ -117,6 +119,7 @@ const Settings& settings() {
   if (const char* at = std::getenv("KNOBFLIP_FAULT_AT")) gSettings.at = std::atol(at);
   if (const char* times = std::getenv("KNOBFLIP_FAULT_TIMES")) gSettings.times = std::atol(times);
   if (const char* error = std::getenv("KNOBFLIP_FAULT_ERRNO")) gSettings.error = errnoFromText(error);
+  gSettings.path = std::getenv("KNOBFLIP_FAULT_PATH");
   gSettings.log = std::getenv("KNOBFLIP_FAULT_LOG");
   return gSettings;
 }
@@ -136,10 +139,17 @@ void appendToLog(const char* text) {
   realClose(descriptor);
 }
 
+bool endsWith(const char* text, const char* end) {
+  const std::size_t length = text != nullptr ? std::strlen(text) : 0;
+  const std::size_t endLength = std::strlen(end);
+  return length >= endLength && std::strcmp(text + length - endLength, end) == 0;
+}
+
 // Counts one call of KIND and says whether it is to fail; a failing call is logged with FUNCTION and
 // PATH and leaves the chosen error in errno.
 bool shouldFail(Kind kind, const char* function, const char* path) {
   const Settings& chosen = settings();
+  if (chosen.path != nullptr && !endsWith(path, chosen.path)) return false;
   const long number = ++gCalls[kind];
   if (kind != chosen.kind || chosen.at <= 0 || number < chosen.at) return false;
   if (chosen.times > 0 && number >= chosen.at + chosen.times) return false;

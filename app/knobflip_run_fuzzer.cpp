@@ -8,6 +8,7 @@
 // the two sub-files and studs at every level; the fuzzer's lines come before them.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,21 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A rewritten line gets no number the C library could not read back: no "nan", no "inf".
+bool addsNonFinite(const std::string& written, const std::string& original) {
+  const std::string rewritten = lowerCase(written);
+  const std::string read = lowerCase(original);
+  for (const char* word : {"nan", "inf"}) {
+    if (rewritten.find(word) != std::string::npos && read.find(word) == std::string::npos) return true;
+  }
+  return false;
+}
+
 bool isModelLine(const std::string& line) {
   int type = 0;
   return std::sscanf(line.c_str(), "%d", &type) == 1 && type == 1;
@@ -88,9 +104,10 @@ void checkCopy(const std::string& copyName, const std::string& original) {
          std::to_string(expected.size()));
   }
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (written[i] != expected[i] && !isModelLine(expected[i])) {
+    if (written[i] == expected[i]) continue;
+    if (!isModelLine(expected[i]))
       fail(copyName + " changed line " + std::to_string(i + 1) + ", which is no reference");
-    }
+    if (addsNonFinite(written[i], expected[i])) fail(copyName + " wrote " + written[i]);
   }
 }
 

@@ -1,0 +1,181 @@
+// Model trees that no modeller writes on purpose but that a library or a damaged file can hold, run
+// through the real binary: each ends, keeps every original as it was and writes only whole copies.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "app/end_to_end_testing.h"
+#include "loader/brx_model.h"
+
+namespace {
+
+const char kStud[] = "0 Stud\n";
+
+std::string placing(const std::string& name, const char* matrix = "1 0 0 0 1 0 0 0 1") {
+  return std::string("1 16 0 0 0 ") + matrix + " " + name + "\n";
+}
+
+const char kMirror[] = "-1 0 0 0 1 0 0 0 1";
+
+class HostileTreeTest : public EndToEndTest {
+ protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    WriteLibrary("p/stud.dat", kStud);
+  }
+
+  // Runs the tool on ARGUMENTS and checks that every file of the work folder that is not a copy
+  // (.kfs, .kf2) is as it was before.
+  std::string RunKeepingOriginals(const std::vector<std::string>& arguments) {
+    Tree before = Snapshot();
+    const std::string output = Run(arguments);
+    EXPECT_TRUE(ExitCode() == 0 || ExitCode() == 1) << ExitCode() << "\n" << Stderr();
+    Tree after = Snapshot();
+    for (const auto& [name, text] : before) {
+      auto found = after.find(name);
+      EXPECT_TRUE(found != after.end() && found->second == text) << "original " << name << " changed";
+    }
+    return output;
+  }
+};
+
+// A cycle through three files must end, with one report, and still correct what it can reach.
+TEST_F(HostileTreeTest, CycleThroughThreeFilesEnds) {
+  Write("car.ldr", placing("a.dat", kMirror));
+  Write("a.dat", placing("b.dat") + placing("stud.dat"));
+  Write("b.dat", placing("c.dat"));
+  Write("c.dat", placing("a.dat"));
+  EXPECT_EQ("Circular reference to a.dat ignored.\nFile created or updated: car.kfs.\n",
+            RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(0, ExitCode());
+  EXPECT_EQ(placing("b.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("a.kf2"));
+  EXPECT_FALSE(Exists("b.kf2"));
+  EXPECT_EQ(placing("a.kf2", kMirror), Read("car.kfs"));
+}
+
+// A file that places itself is scanned once, not for ever.
+TEST_F(HostileTreeTest, SelfReferenceEnds) {
+  Write("car.ldr", placing("self.dat", kMirror));
+  Write("self.dat", placing("self.dat") + placing("stud.dat"));
+  EXPECT_EQ("Circular reference to self.dat ignored.\nFile created or updated: car.kfs.\n",
+            RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(placing("self.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("self.kf2"));
+}
+
+// The deepest chain the loader follows is corrected whole; one level more fails the file, loudly.
+TEST_F(HostileTreeTest, NestingAtTheLimitIsCorrectedAndOneBeyondFails) {
+  const int limit = BRXModel::kMaxNestingDepth;
+  auto level = [](int number) { return "l" + std::to_string(number) + ".dat"; };
+  // l1.dat is one reference below car.ldr, the stud placed by the last level is LIMIT below it.
+  Write("car.ldr", placing(level(1), kMirror));
+  for (int number = 1; number < limit - 1; ++number) Write(level(number), placing(level(number + 1)));
+  Write(level(limit - 1), placing("stud.dat"));
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(0, ExitCode());
+  EXPECT_EQ(placing("l2.kf2"), Read("l1.kf2"));
+  EXPECT_EQ("1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("l1023.kf2"));
+
+  Run({"-d", "car.ldr"});
+  Write(level(limit - 1), placing(level(limit)));
+  Write(level(limit), placing("stud.dat"));
+  EXPECT_EQ(
+      "General error in: l1024.dat:\n    Sub-file stud.dat is nested more than 1024 levels deep: not "
+      "loaded.\n"
+      "No changes needed for car.ldr.\n",
+      RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_FALSE(Exists("car.kfs"));
+}
+
+// A folder of the referenced name is no file: the reference stays as written.
+TEST_F(HostileTreeTest, SubFileThatIsAFolderIsMissing) {
+  MakeFolder("sub.dat");
+  Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
+  EXPECT_EQ("File not found error on line 1 in: car.ldr:\n    Error loading submodel sub.dat\n    " +
+                placing("sub.dat", kMirror) + "File created or updated: car.kfs.\n",
+            RunKeepingOriginals({"-v", "car.ldr"}));
+  EXPECT_EQ(0, ExitCode());
+  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
+}
+
+// A sub-file that the search saw but that is gone when it is opened counts as missing.
+TEST_F(HostileTreeTest, SubFileThatVanishesBeforeItIsReadIsMissing) {
+#ifdef KNOBFLIP_FAULT_SHIM
+  Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
+  Write("sub.dat", placing("stud.dat"));
+  SetEnv("LD_PRELOAD", KNOBFLIP_FAULT_SHIM);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  SetEnv("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+  SetEnv("KNOBFLIP_FAULT_OP", "open_read");
+  SetEnv("KNOBFLIP_FAULT_PATH", "sub.dat");
+  SetEnv("KNOBFLIP_FAULT_AT", "1");
+  SetEnv("KNOBFLIP_FAULT_TIMES", "0");
+  SetEnv("KNOBFLIP_FAULT_ERRNO", "ENOENT");
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
+  EXPECT_FALSE(Exists("sub.kf2"));
+#else
+  GTEST_SKIP() << "needs the fault-injection library";
+#endif
+}
+
+// A physical line far longer than the reader's pieces is copied whole, and the lines after it stay
+// lines of their own.
+TEST_F(HostileTreeTest, LineOfAHundredThousandCharactersIsCopiedWhole) {
+  std::string comment = "0 ";
+  while (comment.size() < 100000) comment += "blah ";
+  comment.resize(100000);
+  const std::string tail(100000 - 40, ' ');
+  Write("car.ldr", comment + "\n" + placing("stud.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat" +
+                       tail + "\n");
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
+  // The blanks after the name stay with a line that goes on past the first piece.
+  const std::string expected =
+      comment + "\n1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat" + tail +
+      "\n";
+  EXPECT_TRUE(expected == Read("car.kfs")) << "car.kfs is not its original with both studs corrected";
+}
+
+// Ten megabytes of noise, as main file and as sub-file, load as lines of some kind and end the run.
+TEST_F(HostileTreeTest, TenMegabytesOfBinaryDataEndTheRun) {
+  std::mt19937 random(8);
+  std::string noise(10 * 1024 * 1024, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  Write("noise.dat", noise);
+  Write("car.ldr", placing("noise.dat", kMirror));
+  RunKeepingOriginals({"car.ldr", "noise.dat"});
+  EXPECT_EQ("", Stderr());
+}
+
+// Numbers that are not finite mirror nothing: such a stud is copied as written, never as "nan".
+TEST_F(HostileTreeTest, StudsPlacedThroughNumbersThatAreNotFiniteAreCopiedAsWritten) {
+  const std::string unchanged =
+      "1 4 nan 0 0 -1 0 0 0 1 0 0 0 1 stud.dat\n"
+      "1 4 0 0 0 -1 0 0 0 1 0 0 0 inf stud.dat\n"
+      "1 4 0 0 0 -INF 0 0 0 1 0 0 0 1 stud.dat\n"
+      "1 4 0 0 0 1e39 0 0 0 1 0 0 0 -1 stud.dat\n"
+      "1 16 0 NaN 0 -1 0 0 0 1 0 0 0 1 sub.dat\n";
+  Write("car.ldr", unchanged + placing("stud.dat", kMirror));
+  Write("sub.dat", placing("stud.dat"));
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(unchanged + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
+  EXPECT_FALSE(Exists("sub.kf2"));
+  EXPECT_FALSE(Exists("sub.kfs"));
+}
+
+// Names longer than any path are refused where they come: on the command line and in a reference.
+TEST_F(HostileTreeTest, NamesOfFiveThousandCharactersAreRefused) {
+  const std::string name(5000, 'n');
+  EXPECT_EQ("Couldn't find directory for file " + name + "\n", RunKeepingOriginals({name}));
+  EXPECT_EQ(1, ExitCode());
+  const std::string folder = std::string(2500, 'f') + "/" + std::string(2500, 'f') + "/car.ldr";
+  EXPECT_EQ("Couldn't find directory for file " + folder + "\n", RunKeepingOriginals({folder}));
+
+  const std::string reference = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 " + name + ".dat\n";
+  Write("car.ldr", reference + placing("stud.dat", kMirror));
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(reference + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
+}
+
+}  // namespace
