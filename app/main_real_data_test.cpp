@@ -19,6 +19,7 @@
 #include "app/end_to_end_testing.h"
 #include "app/stud_reference.h"
 #include "foundation/mat4.h"
+#include "foundation/platform/scoped_environment_testing.h"
 #include "loader/brx_model_line.h"
 #include "loader/brx_root_model.h"
 
@@ -52,7 +53,8 @@ std::string inOwnProcess(const std::string& library, const std::string& folder,
   const fs::path result = fs::path(folder) / "result.txt";
   EXPECT_EXIT(
       {
-        if (setenv("LDRAWDIR", library.c_str(), 1) != 0 || chdir(folder.c_str()) != 0) std::exit(2);
+        setEnvironmentVariable("LDRAWDIR", library.c_str());
+        if (chdir(folder.c_str()) != 0) std::exit(2);
         std::ofstream(result, std::ios::binary) << work();
         std::exit(0);
       },

@@ -7,7 +7,6 @@
 
 #include "foundation/dictionary.h"
 #include "foundation/platform/scoped_user_ini_testing.h"
-#include "foundation/platform/system_differences_testing.h"
 #include "loader/brx_model.h"
 #include "loader/brx_model_testing.h"
 
@@ -42,7 +41,7 @@ class SubModelLookupTest : public ModelTreeTest {
 TEST_F(SubModelLookupTest, BackslashesBecomeSlashesAndLetterCaseFindsTheSameModel) {
   BRXModel* model = root->findSubModel("s\\3001s01.dat", false);
   ASSERT_NE(nullptr, model);
-  EXPECT_EQ(LibraryPath(foundAs("parts/s/3001s01.dat", "PARTS/s/3001s01.dat")), model->getFilename());
+  EXPECT_EQ(LibraryPath("parts/s/3001s01.dat"), model->getFilename());
   EXPECT_STREQ("s/3001s01.dat", model->getName());
   EXPECT_STREQ("s/3001s01.dat", root->getSubModelCache()->keyAtIndex(0));
   EXPECT_EQ(model, root->findSubModel("S/3001S01.DAT", false));
@@ -60,11 +59,11 @@ TEST_F(SubModelLookupTest, NameAsGivenThenPThenPartsThenModels) {
     bool part;
   } rows[] = {
       {"3001.dat", "3001.dat", false},
-      {"s\\3001s01.dat", LibraryPath(foundAs("parts/s/3001s01.dat", "PARTS/s/3001s01.dat")), true},
+      {"s\\3001s01.dat", LibraryPath("parts/s/3001s01.dat"), true},
       // Found in PARTS just before, but a part only where it was found there itself.
-      {"both.dat", LibraryPath(foundAs("p/both.dat", "P/both.dat")), false},
-      {"SAMPLE.LDR", LibraryPath(foundAs("models/sample.ldr", "MODELS/SAMPLE.LDR")), false},
-      {"Here.dat", foundAs("here.dat", "Here.dat"), false},
+      {"both.dat", LibraryPath("p/both.dat"), false},
+      {"SAMPLE.LDR", LibraryPath("models/sample.ldr"), false},
+      {"Here.dat", "here.dat", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -90,12 +89,9 @@ TEST_F(SubModelLookupTest, LowResolutionVariantIsSearchedOnlyForStuds) {
     const char* key;  // null: no model
     std::string filename;
   } rows[] = {
-      {"stud.dat", {"stu2.dat"}, "BRX-LOWRES:stu2.dat", LibraryPath(foundAs("p/stu2.dat", "P/stu2.dat"))},
-      {"STUD3.DAT",
-       {"STU23.DAT"},
-       "BRX-LOWRES:STU23.DAT",
-       LibraryPath(foundAs("p/stu23.dat", "P/STU23.DAT"))},
-      {"Stud.dat", {}, "BRX-LOWRES:stu2.dat", LibraryPath(foundAs("p/stu2.dat", "P/stu2.dat"))},
+      {"stud.dat", {"stu2.dat"}, "BRX-LOWRES:stu2.dat", LibraryPath("p/stu2.dat")},
+      {"STUD3.DAT", {"STU23.DAT"}, "BRX-LOWRES:STU23.DAT", LibraryPath("p/stu23.dat")},
+      {"Stud.dat", {}, "BRX-LOWRES:stu2.dat", LibraryPath("p/stu2.dat")},
       {"stud4.dat", {"stu24.dat"}, nullptr, ""},
       {"box.dat", {}, nullptr, ""},
       {"stu", {}, nullptr, ""},

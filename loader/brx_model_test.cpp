@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/platform/system_differences_testing.h"
 #include "foundation/string_array.h"
 #include "loader/brx_model_testing.h"
 
@@ -171,22 +170,19 @@ TEST_F(TreeDumpTest, ListsEveryReferenceOneLevelDeeperWithItsPartAndBFCState) {
   Load("0 BFC CERTIFY\n" + referenceTo("3001.dat") + referenceTo("wheel.ldr") + referenceTo("WHEEL.LDR") +
        "2 24 0 0 0 1 0 0\n");
   const std::string library = testLibraryDirectory();
-  const std::string brick = library + foundAs("/parts/3001.dat", "/PARTS/3001.dat");
-  const std::string face = library + foundAs("/parts/s/3001s01.dat", "/PARTS/s/3001s01.dat");
-  // Found first through the brick, which names it in capitals.
-  const std::string stud = library + foundAs("/p/stud.dat", "/P/STUD.DAT");
   // main, 3001.dat, 3001s01.dat, stud.dat, the low-resolution stu2.dat and wheel.ldr.
   EXPECT_EQ("Model Count: " + std::to_string(modelsBefore + 6) +
                 "\n"
                 "BRXModel (BFC On): main.ldr\n"
                 " BRXModel (Part): " +
-                brick + "\n  BRXModel (Part): " + face + "\n  BRXModel: " + stud +
-                "\n"
+                library + "/parts/3001.dat\n  BRXModel (Part): " + library +
+                "/parts/s/3001s01.dat\n  BRXModel: " + library +
+                "/p/stud.dat\n"
                 " BRXModel (BFC Off): wheel.ldr\n  BRXModel: " +
-                stud +
-                "\n"
+                library +
+                "/p/stud.dat\n"
                 " BRXModel (BFC Off): wheel.ldr\n  BRXModel: " +
-                stud + "\n",
+                library + "/p/stud.dat\n",
             treeDumpOf(root));
 }
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/platform/system_differences_testing.h"
 #include "loader/brx_model_testing.h"
 #include "loader/brx_root_model.h"
 
@@ -85,17 +84,13 @@ std::string problemsLoading(const std::string& model, const std::string& copy,
   std::string problems = loaded ? "" : "load failed\n";
   problems += postedLoadErrors();
   const std::string dump = treeDumpOf(root);
-  // Where files are named as the references write them, their paths are matched in any case.
-  const std::string searched = kFilesAreNamedAsWritten ? lowered(dump) : dump;
   root->release();
   for (const std::string& file : files) {
     if (file.compare(0, 6, "parts/") != 0) continue;
     const std::string listed = "BRXModel (Part)";
-    const std::string written = ": " + copy + "/" + file + "\n";
-    const std::string path = kFilesAreNamedAsWritten ? lowered(written) : written;
+    const std::string path = ": " + copy + "/" + file + "\n";
     bool found = false;
-    for (std::size_t at = searched.find(path); at != std::string::npos && !found;
-         at = searched.find(path, at + 1)) {
+    for (std::size_t at = dump.find(path); at != std::string::npos && !found; at = dump.find(path, at + 1)) {
       const std::size_t lineStart = dump.rfind('\n', at) + 1;
       found = dump.compare(dump.find_first_not_of(' ', lineStart), listed.size(), listed) == 0;
     }

@@ -8,7 +8,6 @@
 
 #include "foundation/platform/platform.h"
 #include "foundation/platform/scoped_user_ini_testing.h"
-#include "foundation/platform/system_differences_testing.h"
 #include "loader/brx_model_testing.h"
 
 namespace {
@@ -59,11 +58,11 @@ TEST_F(SubFileSearchTest, FirstCandidateThatIsAFileWinsAndItsPathIsAsFoundOnDisk
     std::string expected;
   } rows[] = {
       {"here.dat", "0 here.dat = work"},
-      {"HERE.DAT", "0 " + foundAs("here.dat", "HERE.DAT") + " = work"},
-      {"X.dat", "1 " + library + foundAs("/p/x.dat", "/P/X.dat") + " = p"},
-      {"S/Y.DAT", "2 " + library + foundAs("/parts/s/y.dat", "/PARTS/S/Y.DAT") + " = parts/s"},
+      {"HERE.DAT", "0 here.dat = work"},
+      {"X.dat", "1 " + library + "/p/x.dat = p"},
+      {"S/Y.DAT", "2 " + library + "/parts/s/y.dat = parts/s"},
       {"m.ldr", "3 " + library + "/MODELS/m.ldr = models"},
-      {"folder.dat", "1 " + library + foundAs("/p/folder.dat", "/P/folder.dat") + " = p"},
+      {"folder.dat", "1 " + library + "/p/folder.dat = p"},
       {"none.dat", "4 " + library + "/MODELS/none.dat"},
   };
   for (const auto& row : rows) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/platform/ascii_case.h"
 #include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
 
@@ -42,6 +43,29 @@ bool isFullyQualified(const char* path) {
   return std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && isSeparator(path[2]);
 }
 
+/// PATH with each component in the letter case of its entry on disk. A component that names no
+/// entry of its own (a drive, a share, "." or "..") or cannot be looked up stays as written.
+std::string inOnDiskLetterCase(const std::string& path) {
+  std::string resolved;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find_first_of("/\\", start), path.size());
+    std::string component = path.substr(start, end - start);
+    const bool entry = !component.empty() && component != "." && component != ".." && component.back() != ':';
+    WIN32_FIND_DATAA found;
+    const HANDLE search =
+        entry ? FindFirstFileA((resolved + component).c_str(), &found) : INVALID_HANDLE_VALUE;
+    if (search != INVALID_HANDLE_VALUE) {
+      // Only a change of letter case is taken: a short name may stand for a long one.
+      if (lowerAscii(found.cFileName) == lowerAscii(component)) component = found.cFileName;
+      FindClose(search);
+    }
+    resolved += component;
+    if (end < path.size()) resolved += path[end];
+    start = end + 1;
+  }
+  return resolved;
+}
+
 }  // namespace
 
 bool currentDirectory(char* buffer, std::size_t size) {
@@ -54,10 +78,12 @@ bool changeDirectory(const char* path) { return path != nullptr && _chdir(path) 
 // The file system ignores letter case itself.
 bool changeDirectoryAnyCase(const char* path) { return changeDirectory(path); }
 
+// The file system ignores letter case itself; the path reported is the one on disk, as elsewhere,
+// so that a name is the same whichever case a reference wrote it in.
 std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::size_t size) {
   if (path == nullptr || mode == nullptr || std::strlen(path) >= size) return nullptr;
   std::FILE* file = std::fopen(path, mode);
-  if (file != nullptr) copyBounded(path, std::strlen(path), found, size);
+  if (file != nullptr) copyBounded(inOnDiskLetterCase(path), found, size);
   return file;
 }
 

@@ -52,12 +52,28 @@ TEST_F(PlatformTest, UseNativeSeparatorsTurnsSlashesIntoBackslashes) {
   EXPECT_STREQ("models\\sub\\part.dat\\", path);
 }
 
-// The file system ignores letter case itself, so a path is found as written.
-TEST_F(PlatformTest, AnyCaseLeavesTheLetterCaseToTheFileSystem) {
+// The file system ignores letter case itself; the path found has the letter case of the disk.
+TEST_F(PlatformTest, AnyCaseLeavesTheMatchingToTheFileSystem) {
   Write("lib/parts/s/3001s01.dat", "sub-part");
-  EXPECT_EQ("LIB/PARTS/S/3001S01.DAT sub-part", Open("LIB/PARTS/S/3001S01.DAT"));
+  Write("MODELS/Car.LDR", "car");
+  const struct {
+    const char* name;
+    std::string path;
+    std::string expected;
+  } rows[] = {
+      {"as stored", "lib/parts/s/3001s01.dat", "lib/parts/s/3001s01.dat sub-part"},
+      {"other case, either separator", "LIB/PARTS\\S/3001S01.DAT", "lib/parts\\s/3001s01.dat sub-part"},
+      {"upper-case folder on disk", "models/car.ldr", "MODELS/Car.LDR car"},
+      {"absolute", root_ + "/Lib/Parts/s/3001S01.dat", root_ + "/lib/parts/s/3001s01.dat sub-part"},
+      {"dot components kept", "./LIB//PARTS/../parts/S/3001S01.DAT",
+       "./lib//parts/../parts/s/3001s01.dat sub-part"},
+      {"missing file", "lib/parts/3002.dat", "(none) unchanged"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.expected, Open(row.path));
+  }
   EXPECT_EQ("(none) unchanged", Open("LIB/PARTS/S/3001S01.DAT", 23));
-  EXPECT_EQ("(none) unchanged", Open("lib/parts/3001.dat"));
   ASSERT_TRUE(platform::changeDirectoryAnyCase("LIB\\Parts"));
   EXPECT_EQ(root_ + "\\LIB\\Parts", WorkingDirectory());
   EXPECT_FALSE(platform::changeDirectoryAnyCase("s/3001s01.dat"));

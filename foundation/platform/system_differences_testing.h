@@ -3,26 +3,13 @@
 
 #include <string>
 
-// What tests expect where the systems differ by design, stated once for all of them.
-#ifdef _WIN32
-inline constexpr bool kWindows = true;
-#else
-inline constexpr bool kWindows = false;
-#endif
-
 /// Whether text-mode streams turn a line feed into CR LF on writing and CR LF into a line feed on
 /// reading, as the Windows C library does; elsewhere text and binary mode are the same.
-inline constexpr bool kTextModeTranslatesLineEnds = kWindows;
-
-/// Whether a file looked for in another letter case than it is stored in is opened by the file
-/// system itself and named as written, as on Windows; elsewhere the platform layer matches the case
-/// and names the file as stored.
-inline constexpr bool kFilesAreNamedAsWritten = kWindows;
-
-/// The path under which a file looked for as WRITTEN, and stored as STORED, is found.
-inline std::string foundAs(const std::string& stored, const std::string& written) {
-  return kFilesAreNamedAsWritten ? written : stored;
-}
+#ifdef _WIN32
+inline constexpr bool kTextModeTranslatesLineEnds = true;
+#else
+inline constexpr bool kTextModeTranslatesLineEnds = false;
+#endif
 
 /// What a line feed written to a text-mode stream becomes.
 inline const std::string kTextLineEnd = kTextModeTranslatesLineEnds ? "\r\n" : "\n";
