@@ -150,8 +150,7 @@ void runTool(const std::vector<const char*>& arguments) {
   if (BRXModel::getModelCount() != 0) fail("models left alive after a run");
 }
 
-// A reference to a file named like a copy makes that copy an original of the tree, which delete
-// mode rightly keeps.
+// Whether the input names a file with a copy's extension.
 bool mentionsCopies(const uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i + 3 <= size; ++i) {
     if (data[i] == '.' && (data[i + 1] | 0x20) == 'k' && (data[i + 2] | 0x20) == 'f') return true;
@@ -196,12 +195,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     text = stop == end ? end : stop + 1;
   }
 
+  // Once a copy exists, a reference to its name loads it as one more original, and the tree grows.
+  const bool treeMayGrow = mentionsCopies(data, size);
   runTool({"main.ldr"});
   const std::map<std::string, std::string> written = checkFolder(originals, "a run");
   runTool({"-s", "main.ldr"});
-  if (checkFolder(originals, "safe mode") != written) fail("safe mode changed a copy");
+  const std::map<std::string, std::string> kept = checkFolder(originals, "safe mode");
+  for (const auto& [name, text] : written) {
+    auto found = kept.find(name);
+    if (found == kept.end() || found->second != text) fail("safe mode changed " + name);
+  }
+  if (kept.size() != written.size() && !treeMayGrow) fail("safe mode wrote a copy a run did not");
   runTool({"-d", "main.ldr"});
   const std::map<std::string, std::string> left = checkFolder(originals, "delete mode");
-  if (!left.empty() && !mentionsCopies(data, size)) fail("delete mode left " + left.begin()->first);
+  if (!left.empty() && !treeMayGrow) fail("delete mode left " + left.begin()->first);
   return 0;
 }
