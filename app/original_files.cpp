@@ -1,25 +1,19 @@
 #include "app/original_files.h"
 
-#include "foundation/platform/platform.h"
 #include "loader/brx_root_model.h"
 
-OriginalFiles::OriginalFiles(BRXRootModel* root) : paths(new StringArray(0, 1)) {
-  paths->addString(root->getFilename());
+OriginalFiles::OriginalFiles(BRXRootModel* root) {
+  note(root->getFilename());
   TypedObjectArray<BRXModel>* models = root->getTreeModels();
-  for (uint32_t i = 0; i < models->getCount(); ++i) {
-    paths->addString(models->objectAtIndex(i)->getFilename());
-  }
-}
-
-void OriginalFiles::dealloc() {
-  paths->release();
-  paths = nullptr;
-  RefObject::dealloc();
+  for (uint32_t i = 0; i < models->getCount(); ++i) note(models->objectAtIndex(i)->getFilename());
 }
 
 bool OriginalFiles::contains(const char* path) const {
-  for (uint32_t i = 0; i < paths->getCount(); ++i) {
-    if (platform::isSameFile(path, paths->stringAtIndex(i))) return true;
-  }
-  return false;
+  platform::FileIdentity identity;
+  return platform::identifyFile(path, &identity) && identities.count(identity) != 0;
+}
+
+void OriginalFiles::note(const char* path) {
+  platform::FileIdentity identity;
+  if (platform::identifyFile(path, &identity)) identities.insert(identity);
 }

@@ -1,8 +1,10 @@
 #ifndef KNOBFLIP_APP_ORIGINAL_FILES_H
 #define KNOBFLIP_APP_ORIGINAL_FILES_H
 
+#include <set>
+
+#include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
-#include "foundation/string_array.h"
 
 class BRXRootModel;
 
@@ -13,16 +15,17 @@ class OriginalFiles : public RefObject {
   /// Notes the file of ROOT and of every model of its tree (count 1, owned by the caller).
   explicit OriginalFiles(BRXRootModel* root);
 
-  void dealloc() override;
-
-  /// Whether PATH names one of the files, as the file system resolves paths (links, letter case).
+  /// Whether PATH leads to one of the files, as the file system resolves paths (links, letter case).
   bool contains(const char* path) const;
 
  protected:
   ~OriginalFiles() override = default;
 
  private:
-  StringArray* paths;
+  void note(const char* path);
+
+  // Each file is looked at once, however many copies are checked against it.
+  std::set<platform::FileIdentity> identities;
 };
 
 #endif

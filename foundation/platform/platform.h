@@ -44,15 +44,35 @@ bool makeAbsolute(const char* path, char* buffer, std::size_t size);
 /// written files, in place: unchanged on POSIX, every '/' a '\' on Windows.
 void useNativeSeparators(char* path);
 
+/// Which existing file a path leads to, as the file system resolves paths (links, letter case, "..");
+/// two paths lead to the same file exactly when their identities are equal.
+struct FileIdentity {
+  unsigned long long volume;
+  unsigned long long index;
+
+  bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+  bool operator<(const FileIdentity& other) const {
+    return volume != other.volume ? volume < other.volume : index < other.index;
+  }
+};
+
+/// Writes the identity of the file PATH leads to into IDENTITY; false when it leads to none.
+bool identifyFile(const char* path, FileIdentity* identity);
+
 /// Whether the two paths name the same existing file as the file system resolves them.
-bool isSameFile(const char* first, const char* second);
+inline bool isSameFile(const char* first, const char* second) {
+  FileIdentity a;
+  FileIdentity b;
+  return identifyFile(first, &a) && identifyFile(second, &b) && a == b;
+}
 
 /// Creates and opens for writing (text mode) a new file with a unique name in the folder of
 /// PATH, with the permissions of any new file, and writes its name into TEMPORARY of SIZE bytes.
 /// Returns null on failure, leaving no file behind.
 std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size);
 
-/// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure.
+/// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure, with errno
+/// set to the reason.
 bool replaceFile(const char* from, const char* to);
 
 }  // namespace platform

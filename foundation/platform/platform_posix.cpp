@@ -57,11 +57,12 @@ bool makeAbsolute(const char* path, char* buffer, std::size_t size) {
 
 void useNativeSeparators(char*) {}
 
-bool isSameFile(const char* first, const char* second) {
-  struct stat a;
-  struct stat b;
-  return first != nullptr && second != nullptr && stat(first, &a) == 0 && stat(second, &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool identifyFile(const char* path, FileIdentity* identity) {
+  struct stat status;
+  if (path == nullptr || stat(path, &status) != 0) return false;
+  identity->volume = static_cast<unsigned long long>(status.st_dev);
+  identity->index = static_cast<unsigned long long>(status.st_ino);
+  return true;
 }
 
 std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "foundation/platform/ascii_case.h"
@@ -32,6 +33,14 @@ bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* information) {
   const BOOL known = GetFileInformationByHandle(handle, information);
   CloseHandle(handle);
   return known != 0;
+}
+
+/// Sets errno to the C library's code for the error of the last Windows call that failed, so that
+/// callers tell the reason as they do for a failed C library call.
+void setErrnoFromLastError() {
+  const std::error_condition condition =
+      std::system_category().default_error_condition(static_cast<int>(GetLastError()));
+  errno = condition.category() == std::generic_category() ? condition.value() : EIO;
 }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
@@ -118,12 +127,13 @@ void useNativeSeparators(char* path) {
   }
 }
 
-bool isSameFile(const char* first, const char* second) {
-  BY_HANDLE_FILE_INFORMATION a;
-  BY_HANDLE_FILE_INFORMATION b;
-  return first != nullptr && second != nullptr && fileIdentity(first, &a) && fileIdentity(second, &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+bool identifyFile(const char* path, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (path == nullptr || !fileIdentity(path, &information)) return false;
+  identity->volume = information.dwVolumeSerialNumber;
+  identity->index =
+      (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return true;
 }
 
 std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size) {
@@ -149,7 +159,10 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
 }
 
 bool replaceFile(const char* from, const char* to) {
-  return from != nullptr && to != nullptr && MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+  if (from == nullptr || to == nullptr) return false;
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
+  setErrnoFromLastError();
+  return false;
 }
 
 }  // namespace platform
