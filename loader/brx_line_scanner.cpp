@@ -27,17 +27,85 @@ const char* matchWord(const char* p, const char* word) {
   return p;
 }
 
-// The end of what "%f" takes at START, or null where it gives up before converting. It reads
-// ahead by characters alone and cannot put back more than one, so what it takes may end in an
-// exponent without digits ("1e+"), which strtof then leaves aside, or stop short of what strtof
-// alone would read ("nan(1)" gives "nan").
-const char* floatEnd(const char* start) {
+const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const int kMaxExactPower = 22;
+const int kMaxMantissaDigits = 19;
+const uint64_t kMaxExactMantissa = uint64_t(1) << 53;
+// Exponents from here on are far outside the float range whatever the digits before them.
+const int kExponentCeiling = 100000000;
+
+// The digits of a plain decimal field, gathered while its end is found, so that it converts
+// without strtof where double arithmetic gets strtof's result.
+class DecimalDigits {
+ public:
+  void setNegative(bool isNegative) { negative = isNegative; }
+  void setNegativeExponent(bool isNegative) { negativeExponent = isNegative; }
+  // Hexadecimal numbers and words are for strtof.
+  void setNotPlain() { plain = false; }
+
+  void addDigit(char c, bool inFraction) {
+    gotDigit = true;
+    fractionDigits += inFraction;
+    if (mantissa == 0 && c == '0') return;
+    if (++significantDigits > kMaxMantissaDigits) {
+      plain = false;
+      return;
+    }
+    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+  }
+  // An exponent without digits stays 0, as strtof leaves it aside.
+  void addExponentDigit(char c) {
+    if (exponent < kExponentCeiling) exponent = exponent * 10 + (c - '0');
+  }
+
+  // The mantissa and the power of ten are exact doubles, so the one rounding of their product or
+  // quotient gives the double nearest to the value, and rounding that double to float gives the
+  // float nearest to the value unless the double lies exactly halfway between two floats.
+  // Answers false, leaving VALUE alone, where that does not hold.
+  bool convert(float* value) const {
+    if (FLT_EVAL_METHOD != 0 || !plain || !gotDigit || exponent >= kExponentCeiling) return false;
+    if (mantissa == 0) {
+      *value = negative ? -0.0f : 0.0f;
+      return true;
+    }
+    const int power = (negativeExponent ? -exponent : exponent) - fractionDigits;
+    if (mantissa > kMaxExactMantissa || power < -kMaxExactPower || power > kMaxExactPower) return false;
+    const double exact = static_cast<double>(mantissa);
+    const double nearest = power < 0 ? exact / kPowersOfTen[-power] : exact * kPowersOfTen[power];
+    uint64_t bits = 0;
+    std::memcpy(&bits, &nearest, sizeof bits);
+    // The 29 low fraction bits are those a float drops; a one followed by zeros is a tie.
+    if ((bits & 0x1FFFFFFF) == 0x10000000) return false;
+    const float magnitude = static_cast<float>(nearest);
+    *value = negative ? -magnitude : magnitude;
+    return true;
+  }
+
+ private:
+  bool plain = true;
+  bool negative = false;
+  bool gotDigit = false;
+  uint64_t mantissa = 0;
+  int significantDigits = 0;
+  int fractionDigits = 0;
+  int exponent = 0;
+  bool negativeExponent = false;
+};
+
+// The end of what "%f" takes at START, or null where it gives up before converting; gathers the
+// digits of a plain decimal into DIGITS. It reads ahead by characters alone and cannot put back
+// more than one, so what it takes may end in an exponent without digits ("1e+"), which strtof then
+// leaves aside, or stop short of what strtof alone would read ("nan(1)" gives "nan").
+const char* floatEnd(const char* start, DecimalDigits* digits) {
   const char* p = start;
+  digits->setNegative(*p == '-');
   if (*p == '+' || *p == '-') ++p;
   const char* const unsignedStart = p;
   const char letter = toLower(*p);
-  if (letter == 'n') return matchWord(p, "nan");
-  if (letter == 'i') {
+  if (letter == 'n' || letter == 'i') {
+    digits->setNotPlain();
+    if (letter == 'n') return matchWord(p, "nan");
     const char* end = matchWord(p, "inf");
     return end != nullptr && toLower(*end) == 'i' ? matchWord(end, "inity") : end;
   }
@@ -46,8 +114,13 @@ const char* floatEnd(const char* start) {
   if (*p == '0') {
     ++p;
     hex = toLower(*p) == 'x';
-    if (hex) ++p;
-    gotDigit = !hex;
+    if (hex) {
+      ++p;
+      digits->setNotPlain();
+    } else {
+      gotDigit = true;
+      digits->addDigit('0', false);
+    }
   }
   const char* const digitsStart = p;
   const char exponentChar = hex ? 'p' : 'e';
@@ -55,10 +128,17 @@ const char* floatEnd(const char* start) {
   bool gotDot = false;
   for (;; ++p) {
     const char c = *p;
-    if (isDigit(c) || (hex && !gotExponent && digitValue(c) < 16)) {
+    if (isDigit(c)) {
+      gotDigit = true;
+      if (gotExponent) {
+        digits->addExponentDigit(c);
+      } else {
+        digits->addDigit(c, gotDot);
+      }
+    } else if (hex && !gotExponent && digitValue(c) < 16) {
       gotDigit = true;
     } else if (gotExponent && toLower(p[-1]) == exponentChar && (c == '+' || c == '-')) {
-      continue;
+      digits->setNegativeExponent(c == '-');
     } else if (gotDigit && !gotExponent && toLower(c) == exponentChar) {
       gotExponent = gotDot = true;
     } else if (!gotDot && c == '.') {
@@ -70,71 +150,6 @@ const char* floatEnd(const char* start) {
   // A lone sign, or a hexadecimal prefix with nothing after it, is no number.
   if (p == unsignedStart || (hex && p == digitsStart)) return nullptr;
   return p;
-}
-
-const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-const int kMaxExactPower = 22;
-const int kMaxMantissaDigits = 19;
-const uint64_t kMaxExactMantissa = uint64_t(1) << 53;
-// Exponents from here on are far outside the float range whatever the digits before them.
-const int kExponentCeiling = 100000000;
-
-// Converts what floatEnd took, [START, END), without strtof when it is a plain decimal for which
-// double arithmetic gets strtof's result: the mantissa and the power of ten are then exact
-// doubles, so the one rounding of their product or quotient gives the double nearest to the value,
-// and rounding that double to float gives the float nearest to the value unless the double lies
-// exactly halfway between two floats. Answers false, leaving VALUE alone, for anything else.
-bool convertPlainDecimal(const char* start, const char* end, float* value) {
-  if (FLT_EVAL_METHOD != 0) return false;
-  const char* p = start;
-  const bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  uint64_t mantissa = 0;
-  int significantDigits = 0;
-  int fractionDigits = 0;
-  bool gotDigit = false;
-  bool inFraction = false;
-  for (; p < end; ++p) {
-    if (*p == '.') {
-      inFraction = true;
-      continue;
-    }
-    if (!isDigit(*p)) break;
-    gotDigit = true;
-    fractionDigits += inFraction;
-    if (mantissa == 0 && *p == '0') continue;
-    if (++significantDigits > kMaxMantissaDigits) return false;
-    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-  }
-  // Past the digits there is nothing, the x of a hexadecimal number or an exponent.
-  if (!gotDigit || (p < end && toLower(*p) == 'x')) return false;
-  int exponent = 0;
-  if (p < end) {
-    const bool negativeExponent = ++p < end && *p == '-';
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    // An exponent without digits stays 0, as strtof leaves it aside.
-    for (; p < end; ++p) {
-      if (exponent < kExponentCeiling) exponent = exponent * 10 + (*p - '0');
-    }
-    if (exponent >= kExponentCeiling) return false;
-    if (negativeExponent) exponent = -exponent;
-  }
-  if (mantissa == 0) {
-    *value = negative ? -0.0f : 0.0f;
-    return true;
-  }
-  const int power = exponent - fractionDigits;
-  if (mantissa > kMaxExactMantissa || power < -kMaxExactPower || power > kMaxExactPower) return false;
-  const double exact = static_cast<double>(mantissa);
-  const double nearest = power < 0 ? exact / kPowersOfTen[-power] : exact * kPowersOfTen[power];
-  uint64_t bits = 0;
-  std::memcpy(&bits, &nearest, sizeof bits);
-  // The 29 low fraction bits are those a float drops; a one followed by zeros is a tie.
-  if ((bits & 0x1FFFFFFF) == 0x10000000) return false;
-  const float magnitude = static_cast<float>(nearest);
-  *value = negative ? -magnitude : magnitude;
-  return true;
 }
 
 // Has strtof convert [START, END), as the formatted input does with the characters it took;
@@ -230,9 +245,10 @@ bool BRXLineScanner::readLong(int base, int32_t* value) {
 
 bool BRXLineScanner::readFloat(float* value) {
   if (!beginField()) return false;
-  const char* end = floatEnd(cursor);
+  DecimalDigits digits;
+  const char* end = floatEnd(cursor, &digits);
   if (end == nullptr) return fail();
-  if (!convertPlainDecimal(cursor, end, value) && !convertWithLibrary(cursor, end, value)) return fail();
+  if (!digits.convert(value) && !convertWithLibrary(cursor, end, value)) return fail();
   return succeed(end);
 }
 
