@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,18 +187,19 @@ TEST_F(StudScanTest, MpdSubFileStopsTheScanPartWay) {
   Write("model.mpd", kMpd);
   Write("car.dat", place("before.dat", kMirrorX) + place("model.mpd") + place("model.mpd") +
                        place("model.mpd", kMirrorX) + place("after.dat", kMirrorX));
-  // Once per way the MPD file is used.
+  // Once per way the MPD file is used; the next file on the command line is scanned in full again.
+  Write("second.dat", place("after.dat", kMirrorX));
   EXPECT_EQ(
       "model.mpd is an MPD file.  MPD files are not supported.\n"
       "model.mpd is an MPD file.  MPD files are not supported.\n" +
-          std::string(kSubKfs),
-      Run({"car.dat"}));
+          std::string(kSubKfs) + "File created or updated: second.kfs.\n",
+      Run({"car.dat", "second.dat"}));
   EXPECT_EQ(0, ExitCode());
   EXPECT_EQ(place("before.kf2", kMirrorX) + place("model.mpd") + place("model.mpd") +
                 place("model.mpd", kMirrorX) + place("after.dat", kMirrorX),
             ReadText("car.kfs"));
   EXPECT_TRUE(Exists("before.kf2"));
-  EXPECT_FALSE(Exists("after.kf2"));
+  EXPECT_EQ(place("after.kf2", kMirrorX), ReadText("second.kfs"));
 }
 
 TEST_F(StudScanTest, MpdSubFileBeforeAnyCorrectionAborts) {
@@ -277,6 +281,15 @@ TEST_F(StudScanTest, EachFileIsDecidedOncePerWayItIsUsed) {
   EXPECT_FALSE(Exists("f0.kf2"));
   EXPECT_FALSE(Exists("f30.kfs"));
   EXPECT_EQ(std::size_t{depth + 1 + 60}, Snapshot().size());
+  // A second safe run keeps every copy, and says so once for each.
+  const std::string again = Run({"-v", "-s", "f0.dat"});
+  std::istringstream lines(again);
+  std::set<std::string> kept;
+  std::string line;
+  while (std::getline(lines, line) && line.rfind("Already have ", 0) == 0) kept.insert(line);
+  EXPECT_EQ(std::size_t{60}, kept.size());
+  EXPECT_EQ("No updates for f0.dat due to Safe Mode.", line);
+  EXPECT_EQ(61, std::count(again.begin(), again.end(), '\n'));
   EXPECT_EQ("Deleted 60 files.\n", Run({"-d", "f0.dat"}));
   EXPECT_EQ(std::size_t{depth + 1}, Snapshot().size());
 }
