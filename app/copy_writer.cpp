@@ -79,7 +79,7 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     fail(deleteMode ? kCannotDelete : kCannotWrite, path, kOriginal);
   } else if (deleteMode) {
     deleteCopy(path);
-  } else if (claimed.emplace(path, model).first->second != model) {
+  } else if (!claim(path, model)) {
     fail(kCannotWrite, path, kClaimed);
   } else if (int error = 0; !overwrite && exists(path, &error)) {
     if (error != 0) {
@@ -90,6 +90,12 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
   } else if (replaceCopy(path, model, transform, redirects)) {
     ++createdCount;
   }
+}
+
+bool CopyWriter::claim(const std::string& path, BRXModel* model) {
+  platform::FileIdentity source;
+  if (!platform::identifyFile(model->getFilename(), &source)) return true;
+  return claimed.emplace(path, source).first->second == source;
 }
 
 void CopyWriter::deleteCopy(const std::string& path) {

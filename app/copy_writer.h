@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/mat4.h"
+#include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
 #include "foundation/typed_object_array.h"
 #include "loader/brx_model_line.h"
@@ -45,6 +46,8 @@ class CopyWriter : public RefObject {
   ~CopyWriter() override = default;
 
  private:
+  /// Whether PATH may be the copy of MODEL's file: no other file's copy took it before.
+  bool claim(const std::string& path, BRXModel* model);
   /// Removes the copy PATH if it exists.
   void deleteCopy(const std::string& path);
   /// Writes the copy PATH of MODEL through a temporary file; false, after the report, on failure.
@@ -64,9 +67,10 @@ class CopyWriter : public RefObject {
   int32_t deletedCount;
   int32_t createdCount;
   OriginalFiles* originals;
-  // The model each copy path was written or kept for, so that two files whose names differ only
-  // in their extension cannot both claim one copy.
-  std::map<std::string, BRXModel*> claimed;
+  // The file each copy path was written or kept for, so that two files whose names differ only in
+  // their extension cannot both claim one copy. (One file may be loaded as two models: the
+  // command-line file is loaded again when a sub-file names it.)
+  std::map<std::string, platform::FileIdentity> claimed;
 };
 
 #endif

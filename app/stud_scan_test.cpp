@@ -233,6 +233,16 @@ TEST_F(StudScanTest, CyclesAreReportedAndEnd) {
   EXPECT_EQ(std::size_t{5}, Snapshot().size());
 }
 
+// Reached again through a sub-file, the command-line file's copy is made twice, the last time whole.
+TEST_F(StudScanTest, CommandLineFileReachedAgainThroughASubFile) {
+  Write("a.dat", place("b.dat") + place("stud.dat", kMirrorX));
+  Write("b.dat", place("a.dat"));
+  EXPECT_EQ("Circular reference to b.dat ignored.\nFile created or updated: a.kfs.\n", Run({"a.dat"}));
+  EXPECT_EQ(0, ExitCode());
+  EXPECT_EQ(place("b.kfs") + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("a.kfs"));
+  EXPECT_EQ(place("a.kfs"), ReadText("b.kfs"));
+}
+
 TEST_F(StudScanTest, CycleBelowAMirroredStudStillGetsCopies) {
   Write("car.dat", place("sub.dat", kMirrorX));
   Write("sub.dat", place("stud.dat") + place("sub.dat"));
