@@ -20,3 +20,12 @@ function(knobflip_component name)
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120)
   endif()
 endfunction()
+
+# A libFuzzer target NAME built from NAME.cpp and linked with LIBRARY. The libraries get their
+# coverage instrumentation from the build's flags (-fsanitize=fuzzer-no-link); this links the driver.
+function(knobflip_fuzzer name library)
+  add_executable(${name} ${name}.cpp)
+  target_link_libraries(${name} PRIVATE ${library})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
