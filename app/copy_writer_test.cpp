@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/end_to_end_testing.h"
+#include "foundation/platform/system_differences_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -222,10 +223,10 @@ TEST_F(CopyWriterTest, CopyThatCannotBeWrittenIsReported) {
   WriteAll(kPair);
   MakeFolder("sub.kf2/inside");
   Write("other.dat", mirrored("stud.dat"));
-  EXPECT_EQ(
-      "Couldn't write file sub.kf2: Is a directory\nCorrection incomplete for car.dat.\n"
-      "File created or updated: other.kfs.\n",
-      Run({"car.dat", "other.dat"}));
+  EXPECT_EQ("Couldn't write file sub.kf2: " + kFileOverFolderReason +
+                "\nCorrection incomplete for car.dat.\n"
+                "File created or updated: other.kfs.\n",
+            Run({"car.dat", "other.dat"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_EQ(mirrored("sub.kf2"), ReadText("car.kfs"));
   EXPECT_EQ(Files({{"car.kfs", mirrored("sub.kf2")}, {"other.kfs", kCorrectedStud}}), Copies());
@@ -238,7 +239,8 @@ TEST_F(CopyWriterTest, CopyThatCannotBeCreatedLeavesNothing) {
   Write("car.dat", mirrored(name + ".dat"));
   Write(name + ".dat", kPlainStud);
   const Tree before = Snapshot();
-  EXPECT_EQ("Couldn't write file " + name + ".kf2: File name too long\nCorrection incomplete for car.dat.\n",
+  EXPECT_EQ("Couldn't write file " + name + ".kf2: " + kNameTooLongReason +
+                "\nCorrection incomplete for car.dat.\n",
             Run({"-s", "car.dat"}));
   EXPECT_EQ(1, ExitCode());
   Tree after = Snapshot();
@@ -251,10 +253,10 @@ TEST_F(CopyWriterTest, CopyThatCannotBeDeletedIsReported) {
   WriteAll(kPair);
   Write("car.kfs", "old\n");
   MakeFolder("sub.kf2/inside");
-  EXPECT_EQ(
-      "Deleting file sub.kf2\nCouldn't delete file sub.kf2: Directory not empty\nDeleting file car.kfs\n"
-      "Correction incomplete for car.dat.\n",
-      Run({"-d", "-v", "car.dat"}));
+  EXPECT_EQ("Deleting file sub.kf2\nCouldn't delete file sub.kf2: " + kFullFolderRemovalReason +
+                "\nDeleting file car.kfs\n"
+                "Correction incomplete for car.dat.\n",
+            Run({"-d", "-v", "car.dat"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_FALSE(Exists("car.kfs"));
   EXPECT_TRUE(Exists("sub.kf2/inside"));
@@ -303,7 +305,7 @@ const OriginalCase kOriginalCases[] = {
     {"InAnotherFolder",
      {{"car.dat", mirrored("dir/sub.kf2")}, {"dir/sub.kf2", kPlainStud}},
      {"-d", "car.dat"},
-     "Couldn't delete file dir/sub.kf2" + std::string(kRefused) + "Correction incomplete for car.dat.\n"},
+     "Couldn't delete file " + shownPath("dir/sub.kf2") + kRefused + "Correction incomplete for car.dat.\n"},
 };
 
 class OriginalTest : public CopyWriterTest, public ::testing::WithParamInterface<OriginalCase> {};

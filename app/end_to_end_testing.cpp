@@ -59,19 +59,9 @@ std::vector<std::string> commandFor(const std::vector<std::string>& arguments) {
   return command;
 }
 
-// PATH with the separators of the system, as the tool shows paths.
-std::string nativePath(const std::string& path) { return fs::path(path).make_preferred().string(); }
-
-// The text that the tool wrote to a text-mode stream to give BYTES; a line end the stream would not
-// have written is a failure of the test.
-std::string fromTextStream(const std::string& bytes, const std::string& name) {
-  std::string text;
-  if (fromTextMode(bytes, &text)) return text;
-  ADD_FAILURE() << name << " holds a line feed without the system's text line end";
-  return bytes;
-}
-
 }  // namespace
+
+std::string shownPath(const std::string& path) { return fs::path(path).make_preferred().string(); }
 
 void EndToEndTest::SetUp() {
   root_ = makeFreshFolder();
@@ -100,11 +90,11 @@ void EndToEndTest::TearDown() {
 }
 
 std::string EndToEndTest::Path(const std::string& relative) const {
-  return nativePath(relative.empty() ? root_ + "/work" : root_ + "/work/" + relative);
+  return shownPath(relative.empty() ? root_ + "/work" : root_ + "/work/" + relative);
 }
 
 std::string EndToEndTest::LibraryPath(const std::string& relative) const {
-  return nativePath(relative.empty() ? root_ + "/ldraw" : root_ + "/ldraw/" + relative);
+  return shownPath(relative.empty() ? root_ + "/ldraw" : root_ + "/ldraw/" + relative);
 }
 
 void EndToEndTest::Write(const std::string& relative, const std::string& text) const {
@@ -126,9 +116,7 @@ std::string EndToEndTest::Read(const std::string& relative) const {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::string EndToEndTest::ReadText(const std::string& relative) const {
-  return fromTextStream(Read(relative), relative);
-}
+std::string EndToEndTest::ReadText(const std::string& relative) const { return fromTextMode(Read(relative)); }
 
 bool EndToEndTest::Exists(const std::string& relative) const {
   std::error_code error;
@@ -167,7 +155,7 @@ std::string EndToEndTest::RunIn(const std::string& relative, const std::vector<s
   std::vector<std::string> command = commandFor(arguments);
   ChildResult result = runChild(command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
                                 Path(relative), environment);
-  stderr_ = fromTextStream(result.err, "standard error");
+  stderr_ = fromTextMode(result.err);
   exitCode_ = result.exitCode;
-  return fromTextStream(result.out, "standard output");
+  return fromTextMode(result.out);
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+/// PATH, with '/' between its parts, as the tool shows it: with the system's separators.
+std::string shownPath(const std::string& path);
+
 /// Runs the real knobflip binary in a fresh temporary folder per test. The folder holds "work/"
 /// (where files are written and the binary runs) and "ldraw/" with empty parts/ and p/ folders, which
 /// LDRAWDIR names. Relative paths of the helpers are taken from the work folder, with '/' between parts.

@@ -49,9 +49,9 @@ TEST_F(HostileTreeTest, CycleThroughThreeFilesEnds) {
   EXPECT_EQ("Circular reference to a.dat ignored.\nFile created or updated: car.kfs.\n",
             RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(0, ExitCode());
-  EXPECT_EQ(placing("b.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("a.kf2"));
+  EXPECT_EQ(placing("b.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("a.kf2"));
   EXPECT_FALSE(Exists("b.kf2"));
-  EXPECT_EQ(placing("a.kf2", kMirror), Read("car.kfs"));
+  EXPECT_EQ(placing("a.kf2", kMirror), ReadText("car.kfs"));
 }
 
 // A file that places itself is scanned once, not for ever.
@@ -60,7 +60,7 @@ TEST_F(HostileTreeTest, SelfReferenceEnds) {
   Write("self.dat", placing("self.dat") + placing("stud.dat"));
   EXPECT_EQ("Circular reference to self.dat ignored.\nFile created or updated: car.kfs.\n",
             RunKeepingOriginals({"car.ldr"}));
-  EXPECT_EQ(placing("self.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("self.kf2"));
+  EXPECT_EQ(placing("self.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("self.kf2"));
 }
 
 // The deepest chain the loader follows is corrected whole; one level more fails the file, loudly.
@@ -73,8 +73,8 @@ TEST_F(HostileTreeTest, NestingAtTheLimitIsCorrectedAndOneBeyondFails) {
   Write(level(limit - 1), placing("stud.dat"));
   EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(0, ExitCode());
-  EXPECT_EQ(placing("l2.kf2"), Read("l1.kf2"));
-  EXPECT_EQ("1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("l1023.kf2"));
+  EXPECT_EQ(placing("l2.kf2"), ReadText("l1.kf2"));
+  EXPECT_EQ("1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("l1023.kf2"));
 
   Run({"-d", "car.ldr"});
   Write(level(limit - 1), placing(level(limit)));
@@ -96,7 +96,7 @@ TEST_F(HostileTreeTest, SubFileThatIsAFolderIsMissing) {
                 placing("sub.dat", kMirror) + "File created or updated: car.kfs.\n",
             RunKeepingOriginals({"-v", "car.ldr"}));
   EXPECT_EQ(0, ExitCode());
-  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
+  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
 }
 
 // A sub-file that the search saw but that is gone when it is opened counts as missing.
@@ -113,7 +113,7 @@ TEST_F(HostileTreeTest, SubFileThatVanishesBeforeItIsReadIsMissing) {
   SetEnv("KNOBFLIP_FAULT_TIMES", "0");
   SetEnv("KNOBFLIP_FAULT_ERRNO", "ENOENT");
   EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
-  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
+  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
   EXPECT_FALSE(Exists("sub.kf2"));
 #else
   GTEST_SKIP() << "needs the fault-injection library";
@@ -134,7 +134,7 @@ TEST_F(HostileTreeTest, LineOfAHundredThousandCharactersIsCopiedWhole) {
   const std::string expected =
       comment + "\n1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat" + tail +
       "\n";
-  EXPECT_TRUE(expected == Read("car.kfs")) << "car.kfs is not its original with both studs corrected";
+  EXPECT_TRUE(expected == ReadText("car.kfs")) << "car.kfs is not its original with both studs corrected";
 }
 
 // Ten megabytes of noise, as main file and as sub-file, load as lines of some kind and end the run.
@@ -159,7 +159,7 @@ TEST_F(HostileTreeTest, StudsPlacedThroughNumbersThatAreNotFiniteAreCopiedAsWrit
   Write("car.ldr", unchanged + placing("stud.dat", kMirror));
   Write("sub.dat", placing("stud.dat"));
   EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
-  EXPECT_EQ(unchanged + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
+  EXPECT_EQ(unchanged + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
   EXPECT_FALSE(Exists("sub.kf2"));
   EXPECT_FALSE(Exists("sub.kfs"));
 }
@@ -175,7 +175,7 @@ TEST_F(HostileTreeTest, NamesOfFiveThousandCharactersAreRefused) {
   const std::string reference = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 " + name + ".dat\n";
   Write("car.ldr", reference + placing("stud.dat", kMirror));
   EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
-  EXPECT_EQ(reference + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
+  EXPECT_EQ(reference + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
 }
 
 }  // namespace

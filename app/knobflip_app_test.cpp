@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/end_to_end_testing.h"
 #include "loader/brx_load_error.h"
 
 namespace fs = std::filesystem;
@@ -188,18 +189,15 @@ struct LoadErrorCase {
   std::string output;
 };
 
-// A loader path as the tool shows it: with the system's separators.
-std::string shown(const char* path) { return fs::path(path).make_preferred().string(); }
-
 const LoadErrorCase kLoadErrorCases[] = {
     {"WarningHiddenWhenQuiet", BRXErrorParse, "Couldn't parse line.", "car.dat", "1 2", 3, LevelWarning,
      false, ""},
     {"WarningShownWhenVerbose", BRXErrorParse, "Couldn't parse line.", "models/car.dat", "1 2", 3,
      LevelWarning, true,
-     "Parse error on line 3 in: " + shown("models/car.dat") + ":\n    Couldn't parse line.\n    1 2\n"},
+     "Parse error on line 3 in: " + shownPath("models/car.dat") + ":\n    Couldn't parse line.\n    1 2\n"},
     {"ErrorShownWhenQuiet", BRXErrorFileNotFound, "Could not find main model file.", "/tmp/m/car.dat",
      nullptr, -1, LevelError, false,
-     "File not found error in: " + shown("/tmp/m/car.dat") + ":\n    Could not find main model file.\n"},
+     "File not found error in: " + shownPath("/tmp/m/car.dat") + ":\n    Could not find main model file.\n"},
     {"LineZeroIsShown", BRXErrorMPD, "x", "a.dat", nullptr, 0, LevelWarning, true,
      "MPD error on line 0 in: a.dat:\n    x\n"},
     {"NoFileNoMessage", BRXErrorGeneral, nullptr, nullptr, nullptr, -1, LevelError, false,

@@ -20,6 +20,7 @@
 #include "app/stud_reference.h"
 #include "foundation/mat4.h"
 #include "foundation/platform/scoped_environment_testing.h"
+#include "foundation/platform/system_differences_testing.h"
 #include "loader/brx_model_line.h"
 #include "loader/brx_root_model.h"
 
@@ -169,6 +170,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 class RealDataTest : public EndToEndTest {
  protected:
   void SetUp() override {
+    if (!kDeathTestsCanFork)
+      GTEST_SKIP() << "the loads need copies of this process, which this system cannot make";
     if (!fs::exists(kRealLibrary / "models" / "car.ldr")) GTEST_SKIP() << kRealLibrary << " is not present";
     EndToEndTest::SetUp();
     Write(kTops[0], kMirroredCar);

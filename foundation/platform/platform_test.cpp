@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +90,16 @@ TEST_F(PlatformTest, TemporaryBesideReplacesTheTarget) {
   EXPECT_EQ("new", Read("models/car.kfs"));
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_FALSE(platform::replaceFile(temporary, "models/car.kfs"));
+}
+
+TEST_F(PlatformTest, ReplaceFileFailsOverAFolderAndSaysWhy) {
+  Write("car.kfs/inside", "");
+  Write("new", "new");
+  errno = 0;
+  EXPECT_FALSE(platform::replaceFile("new", "car.kfs"));
+  EXPECT_NE(0, errno);
+  EXPECT_EQ("new", Read("new"));
+  EXPECT_TRUE(fs::exists("car.kfs/inside"));
 }
 
 TEST_F(PlatformTest, TemporaryBesideFailsCleanly) {

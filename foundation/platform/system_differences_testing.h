@@ -3,45 +3,42 @@
 
 #include <string>
 
-/// Whether text-mode streams turn a line feed into CR LF on writing and CR LF into a line feed on
-/// reading, as the Windows C library does; elsewhere text and binary mode are the same.
+// What tests expect where the systems differ by design.
+//
+// kTextModeTranslatesLineEnds: whether text-mode streams turn a line feed into CR LF on writing and
+// CR LF into a line feed on reading, as the Windows C library does; elsewhere text and binary mode
+// are the same.
+//
+// kDeathTestsCanFork: whether a death test can run its statement in a copy of the test process,
+// with all that the test set up before it; on Windows the child is the test program started anew.
+//
+// The reasons the C library gives for what the systems refuse in their own ways: a file moved over
+// a folder, a folder holding files removed as a file, and a file name too long for the file system.
 #ifdef _WIN32
 inline constexpr bool kTextModeTranslatesLineEnds = true;
+inline constexpr bool kDeathTestsCanFork = false;
+inline const std::string kFileOverFolderReason = "Permission denied";
+inline const std::string kFullFolderRemovalReason = "Permission denied";
+inline const std::string kNameTooLongReason = "No such file or directory";
 #else
 inline constexpr bool kTextModeTranslatesLineEnds = false;
+inline constexpr bool kDeathTestsCanFork = true;
+inline const std::string kFileOverFolderReason = "Is a directory";
+inline const std::string kFullFolderRemovalReason = "Directory not empty";
+inline const std::string kNameTooLongReason = "File name too long";
 #endif
 
 /// What a line feed written to a text-mode stream becomes.
 inline const std::string kTextLineEnd = kTextModeTranslatesLineEnds ? "\r\n" : "\n";
 
-/// TEXT as a text-mode stream writes it.
-inline std::string inTextMode(const std::string& text) {
-  std::string bytes;
-  for (char c : text) {
-    if (c == '\n') {
-      bytes += kTextLineEnd;
-    } else {
-      bytes.push_back(c);
-    }
-  }
-  return bytes;
-}
-
-/// Writes into TEXT what was written to a text-mode stream to give BYTES. False when BYTES hold a
-/// line feed that such a stream would not have written.
-inline bool fromTextMode(const std::string& bytes, std::string* text) {
-  text->clear();
+/// BYTES with each text line end read back as the line feed that a text-mode stream was given.
+inline std::string fromTextMode(const std::string& bytes) {
+  std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes.compare(i, kTextLineEnd.size(), kTextLineEnd) == 0) {
-      text->push_back('\n');
-      i += kTextLineEnd.size() - 1;
-    } else if (bytes[i] == '\n') {
-      return false;
-    } else {
-      text->push_back(bytes[i]);
-    }
+    if (bytes.compare(i, kTextLineEnd.size(), kTextLineEnd) == 0) i += kTextLineEnd.size() - 1;
+    text.push_back(bytes[i]);
   }
-  return true;
+  return text;
 }
 
 #endif
