@@ -161,8 +161,11 @@ bool mentionsCopies(const uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/knobflip-run-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) fail("no scratch folder");
+  // A memory-backed TMPDIR (such as /dev/shm) makes the many small writes much cheaper.
+  const char* temporary = std::getenv("TMPDIR");
+  std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
+                        "/knobflip-run-fuzz-XXXXXX";
+  if (mkdtemp(&pattern[0]) == nullptr) fail("no scratch folder");
   const std::string scratch = pattern;
   gWork = scratch + "/work";
   fs::create_directories(gWork);
