@@ -2,7 +2,7 @@
 // can watch the tool meet a full disk, a vanished file or a refused rename at every point of a run.
 //
 // Environment:
-//   KNOBFLIP_FAULT_OP     the kind of operation to fail: open_read, open_write, write, flush, close,
+//   KNOBFLIP_FAULT_OP     the kind of operation to fail: open_read, read, open_write, write, flush, close,
 //                         rename, remove, chdir, getcwd, read_folder (opening a folder or its first
 //                         read) or stat
 //   KNOBFLIP_FAULT_AT     the number of the call of that kind that fails, counted from 1 at process
@@ -39,6 +39,7 @@ namespace {
 
 enum Kind {
   kOpenRead,
+  kRead,
   kOpenWrite,
   kWrite,
   kFlush,
@@ -52,8 +53,8 @@ enum Kind {
   kKinds
 };
 
-const char* const kKindNames[kKinds] = {"open_read", "open_write", "write",  "flush",       "close", "rename",
-                                        "remove",    "chdir",      "getcwd", "read_folder", "stat"};
+const char* const kKindNames[kKinds] = {"open_read", "read",   "open_write", "write",  "flush",       "close",
+                                        "rename",    "remove", "chdir",      "getcwd", "read_folder", "stat"};
 
 struct ErrnoName {
   const char* name;
@@ -322,6 +323,36 @@ int mkstemp(char* pattern) { return makeTemporary("mkstemp", pattern, 0); }
 int mkstemp64(char* pattern) { return makeTemporary("mkstemp64", pattern, 0); }
 int mkostemp(char* pattern, int flags) { return makeTemporary("mkostemp", pattern, flags); }
 int mkostemp64(char* pattern, int flags) { return makeTemporary("mkostemp64", pattern, flags); }
+
+char* fgets(char* buffer, int size, FILE* stream) {
+  if (isFileStream(stream) && shouldFail(kRead, "fgets", pathOfStream(stream))) {
+    failStream(stream, 0);
+    return nullptr;
+  }
+  static auto realFgets = real<char* (*)(char*, int, std::FILE*)>("fgets");
+  return realFgets(buffer, size, stream);
+}
+
+int fgetc(FILE* stream) {
+  if (isFileStream(stream) && shouldFail(kRead, "fgetc", pathOfStream(stream)))
+    return failStream(stream, EOF);
+  static auto realFgetc = real<int (*)(std::FILE*)>("fgetc");
+  return realFgetc(stream);
+}
+
+int getc(FILE* stream) {
+  if (isFileStream(stream) && shouldFail(kRead, "getc", pathOfStream(stream))) return failStream(stream, EOF);
+  static auto realGetc = real<int (*)(std::FILE*)>("getc");
+  return realGetc(stream);
+}
+
+size_t fread(void* data, size_t size, size_t count, FILE* stream) {
+  if (isFileStream(stream) && shouldFail(kRead, "fread", pathOfStream(stream))) {
+    return static_cast<size_t>(failStream(stream, 0));
+  }
+  static auto realFread = real<size_t (*)(void*, size_t, size_t, std::FILE*)>("fread");
+  return realFread(data, size, count, stream);
+}
 
 ssize_t write(int descriptor, const void* data, size_t size) {
   if (isFileDescriptor(descriptor) && shouldFail(kWrite, "write", pathOfDescriptor(descriptor))) return -1;

@@ -33,9 +33,11 @@ const std::map<std::string, std::string> kOriginals = {
     {"body.dat", "0 Body\n1 4 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n"},
 };
 
-const char* const kFailureMessages[] = {"Couldn't write file ", "Couldn't delete file ",
-                                        "Couldn't find directory for file ", "Failed to load ",
-                                        "Correction incomplete for "};
+// What a run prints when it fails: a load error of level error, or a file or copy that failed.
+const char* const kFailureMessages[] = {
+    "General error in: ",        "File not found error in: ",         "Couldn't write file ",
+    "Couldn't delete file ",     "Couldn't find directory for file ", "Failed to load ",
+    "Correction incomplete for "};
 
 struct Fault {
   const char* kind;
@@ -46,6 +48,7 @@ struct Fault {
 
 const Fault kFaults[] = {
     {"open_read", "EACCES", EACCES, 1},
+    {"read", "EIO", EIO, 1},
     {"open_write", "ENOSPC", ENOSPC, 1},
     {"write", "ENOSPC", ENOSPC, 1},
     {"flush", "EIO", EIO, 1},

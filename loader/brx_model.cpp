@@ -1,5 +1,6 @@
 #include "loader/brx_model.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -230,11 +231,18 @@ bool BRXModel::read(std::FILE* file) {
   if (ownLineCount == 0) {
     ownLineCount = static_cast<int32_t>(lineObjects->getCount());
   }
+  // A read error ends the loop as the end of the file does; a model cut short there must not pass
+  // for the whole file, or a copy written from it would lose the rest.
+  const bool complete = file == nullptr || !std::ferror(file);
+  const int error = errno;
   if (file != nullptr) {
     std::fclose(file);
   }
   currentSection = nullptr;
-  return true;
+  if (!complete) {
+    raiseFatalError(BRXErrorGeneral, "Could not read the file to its end: %s", std::strerror(error));
+  }
+  return complete;
 }
 
 TypedObjectArray<BRXModel>* BRXModel::getTreeModels() {

@@ -75,7 +75,8 @@ class BRXModel : public RefObject {
   /// Caches MODEL under NAME (taking over the creator's reference) and loads it from FILE if given;
   /// on failure removes it again and returns false.
   virtual bool registerSubModel(BRXModel* model, const char* name, std::FILE* file);
-  /// Reads every line of FILE into the line array and closes it; returns true.
+  /// Reads every line of FILE into the line array and closes it; false, after an error-level report,
+  /// when the file could not be read to its end.
   virtual bool read(std::FILE* file);
   /// Acts on a comment line met by the pass; returns how many following lines to skip, or < 0.
   virtual int32_t handleComment(int32_t index, BRXCommentLine* line);
