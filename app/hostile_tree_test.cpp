@@ -2,6 +2,7 @@
 // through the real binary: each ends, keeps every original as it was and writes only whole copies.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
