@@ -2,11 +2,10 @@
 // through the real binary: each ends, keeps every original as it was and writes only whole copies.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 
-#include "app/end_to_end_testing.h"
+#include "app/io_fault_testing.h"
 #include "loader/brx_model.h"
 
 namespace {
@@ -19,10 +18,10 @@ std::string placing(const std::string& name, const char* matrix = "1 0 0 0 1 0 0
 
 const char kMirror[] = "-1 0 0 0 1 0 0 0 1";
 
-class HostileTreeTest : public EndToEndTest {
+class HostileTreeTest : public FaultInjectionTest {
  protected:
   void SetUp() override {
-    EndToEndTest::SetUp();
+    FaultInjectionTest::SetUp();
     WriteLibrary("p/stud.dat", kStud);
   }
 
@@ -102,23 +101,13 @@ TEST_F(HostileTreeTest, SubFileThatIsAFolderIsMissing) {
 
 // A sub-file that the search saw but that is gone when it is opened counts as missing.
 TEST_F(HostileTreeTest, SubFileThatVanishesBeforeItIsReadIsMissing) {
-#ifdef KNOBFLIP_FAULT_SHIM
+  if (!CanInjectFaults()) GTEST_SKIP() << "needs the fault-injection library";
   Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
   Write("sub.dat", placing("stud.dat"));
-  SetEnv("LD_PRELOAD", KNOBFLIP_FAULT_SHIM);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  SetEnv("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
-  SetEnv("KNOBFLIP_FAULT_OP", "open_read");
-  SetEnv("KNOBFLIP_FAULT_PATH", "sub.dat");
-  SetEnv("KNOBFLIP_FAULT_AT", "1");
-  SetEnv("KNOBFLIP_FAULT_TIMES", "0");
-  SetEnv("KNOBFLIP_FAULT_ERRNO", "ENOENT");
+  InjectFaults("open_read", 1, 0, "ENOENT", "sub.dat");
   EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
-  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
+  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
   EXPECT_FALSE(Exists("sub.kf2"));
-#else
-  GTEST_SKIP() << "needs the fault-injection library";
-#endif
 }
 
 // A physical line far longer than the reader's pieces is copied whole, and the lines after it stay

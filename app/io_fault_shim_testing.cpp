@@ -109,6 +109,8 @@ int errnoFromText(const char* text) {
   return number > 0 ? number : EIO;
 }
 
+const char* nonEmpty(const char* text) { return text != nullptr && *text != '\0' ? text : nullptr; }
+
 const Settings& settings() {
   if (gSettingsRead) return gSettings;
   gSettingsRead = true;
@@ -120,8 +122,8 @@ const Settings& settings() {
   if (const char* at = std::getenv("KNOBFLIP_FAULT_AT")) gSettings.at = std::atol(at);
   if (const char* times = std::getenv("KNOBFLIP_FAULT_TIMES")) gSettings.times = std::atol(times);
   if (const char* error = std::getenv("KNOBFLIP_FAULT_ERRNO")) gSettings.error = errnoFromText(error);
-  gSettings.path = std::getenv("KNOBFLIP_FAULT_PATH");
-  gSettings.log = std::getenv("KNOBFLIP_FAULT_LOG");
+  gSettings.path = nonEmpty(std::getenv("KNOBFLIP_FAULT_PATH"));
+  gSettings.log = nonEmpty(std::getenv("KNOBFLIP_FAULT_LOG"));
   return gSettings;
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/end_to_end_testing.h"
+#include "app/io_fault_testing.h"
 
 #ifdef KNOBFLIP_FAULT_SHIM
 
@@ -119,16 +119,11 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-class IoFaultTest : public EndToEndTest, public ::testing::WithParamInterface<std::tuple<Mode, Fault>> {
+class IoFaultTest : public FaultInjectionTest, public ::testing::WithParamInterface<std::tuple<Mode, Fault>> {
  protected:
   void SetUp() override {
-    EndToEndTest::SetUp();
+    FaultInjectionTest::SetUp();
     WriteLibrary("p/stud.dat", kStud);
-    SetEnv("LD_PRELOAD", KNOBFLIP_FAULT_SHIM);
-    // A sanitizer runtime that is a shared library wants to come first; the preloaded one sits below
-    // it and passes every call on.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    SetEnv("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
     logPath = Path() + "/../fault.log";
   }
 
@@ -141,11 +136,7 @@ class IoFaultTest : public EndToEndTest, public ::testing::WithParamInterface<st
   // Runs the tool in MODE with the fault at call NUMBER (0: none) and returns its output and the log.
   std::string RunWithFault(const Mode& mode, const Fault& fault, long number, FaultLog* log) {
     std::remove(logPath.c_str());
-    SetEnv("KNOBFLIP_FAULT_LOG", logPath);
-    SetEnv("KNOBFLIP_FAULT_OP", fault.kind);
-    SetEnv("KNOBFLIP_FAULT_AT", std::to_string(number));
-    SetEnv("KNOBFLIP_FAULT_TIMES", std::to_string(fault.times));
-    SetEnv("KNOBFLIP_FAULT_ERRNO", fault.error);
+    InjectFaults(fault.kind, number, fault.times, fault.error, "", logPath);
     std::vector<std::string> arguments;
     if (*mode.option != '\0') arguments.push_back(mode.option);
     arguments.push_back("car.ldr");

@@ -1,0 +1,22 @@
+#ifndef KNOBFLIP_APP_IO_FAULT_TESTING_H
+#define KNOBFLIP_APP_IO_FAULT_TESTING_H
+
+#include <string>
+
+#include "app/end_to_end_testing.h"
+
+/// An end-to-end test whose runs of the binary can go through the fault-injection library
+/// (io_fault_shim_testing.cpp), which POSIX builds make beside the tests.
+class FaultInjectionTest : public EndToEndTest {
+ protected:
+  /// Whether this build has the library; without it InjectFaults changes nothing.
+  static bool CanInjectFaults();
+
+  /// Makes the later runs fail the calls of KIND from call number AT on, TIMES of them (0: every
+  /// later one), with ERROR (a name such as "ENOSPC"). With PATH, only calls on a path ending in it
+  /// count; with LOG, the library reports there what it failed and how many calls it saw.
+  void InjectFaults(const std::string& kind, long at, long times, const std::string& error,
+                    const std::string& path = "", const std::string& log = "");
+};
+
+#endif
