@@ -5,31 +5,17 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <system_error>
 
 #include "app/child_process_testing.h"
+#include "foundation/platform/fresh_folder_testing.h"
 #include "foundation/platform/scoped_user_ini_testing.h"
 #include "foundation/platform/system_differences_testing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A new, empty folder of a name no other test (or test process) uses.
-std::string makeFreshFolder() {
-  std::error_code error;
-  fs::path base = fs::temp_directory_path(error);
-  if (error) base = "/tmp";
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = base / ("knobflip-e2e-" + std::to_string(random()));
-    if (fs::create_directory(candidate, error)) return fs::canonical(candidate).string();
-  }
-  return std::string();
-}
 
 // Sanitizer settings and the search path reach the child; nothing else of the caller's environment
 // does, so a user's LDRAWDIR or ldraw.ini cannot change what the tests see.
@@ -64,7 +50,7 @@ std::vector<std::string> commandFor(const std::vector<std::string>& arguments) {
 std::string shownPath(const std::string& path) { return fs::path(path).make_preferred().string(); }
 
 void EndToEndTest::SetUp() {
-  root_ = makeFreshFolder();
+  root_ = makeFreshFolder("knobflip-e2e-");
   ASSERT_FALSE(root_.empty()) << "no temporary folder";
   fs::create_directories(root_ + "/work");
   fs::create_directories(root_ + "/home");

@@ -134,7 +134,10 @@ TEST(StringArrayTest, CopyContentsIntoRefusesAFilledDestination) {
 
 class ReadFileTest : public testing::Test {
  protected:
-  void SetUp() override { folder = makeFreshFolder("knobflip-read-"); }
+  void SetUp() override {
+    folder = makeFreshFolder("knobflip-read-");
+    ASSERT_FALSE(folder.empty()) << "no temporary folder";
+  }
 
   void TearDown() override {
     std::remove(Path().c_str());

@@ -3,26 +3,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <vector>
 
 #include "foundation/alert_center.h"
+#include "foundation/platform/fresh_folder_testing.h"
 #include "foundation/string_array.h"
 #include "loader/brx_load_error.h"
 
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
-  std::random_device random;
-  for (;;) {
-    fs::path candidate = fs::temp_directory_path() / ("knobflip-" + std::to_string(random()));
-    std::error_code error;
-    if (fs::create_directory(candidate, error)) {
-      // Separated by '/' on every system, as the loader separates the paths it builds.
-      folder = candidate.generic_string();
-      return;
-    }
-  }
+  // Separated by '/' on every system, as the loader separates the paths it builds.
+  folder = fs::path(makeFreshFolder("knobflip-")).generic_string();
+  if (folder.empty()) ADD_FAILURE() << "no temporary folder";
 }
 
 TempFolder::~TempFolder() {

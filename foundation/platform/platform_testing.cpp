@@ -16,6 +16,7 @@ void PlatformTest::SetUp() {
   ASSERT_TRUE(platform::currentDirectory(saved, sizeof saved));
   saved_ = saved;
   root_ = makeFreshFolder("knobflip-platform-");
+  ASSERT_FALSE(root_.empty()) << "no temporary folder";
   ASSERT_TRUE(platform::changeDirectory(root_.c_str()));
 }
 
