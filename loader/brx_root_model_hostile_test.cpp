@@ -16,7 +16,7 @@ std::string placing(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 
 
 std::string levelName(int level) { return "l" + std::to_string(level) + ".dat"; }
 
-class HostileTreeTest : public ModelTreeTest {
+class HostileLoadTest : public ModelTreeTest {
  protected:
   /// The model that the first line of MODEL places, or null.
   static BRXModel* firstSubModel(BRXModel* model) {
@@ -26,7 +26,7 @@ class HostileTreeTest : public ModelTreeTest {
 };
 
 // A cycle through three files must end in the cache, not recurse for ever.
-TEST_F(HostileTreeTest, CycleThroughThreeFilesLoadsEachOnce) {
+TEST_F(HostileLoadTest, CycleThroughThreeFilesLoadsEachOnce) {
   Write("a.dat", placing("b.dat"));
   Write("b.dat", placing("c.dat"));
   Write("c.dat", placing("A.DAT"));
@@ -42,7 +42,7 @@ TEST_F(HostileTreeTest, CycleThroughThreeFilesLoadsEachOnce) {
 }
 
 // A file that places itself gets its own, partly loaded model back.
-TEST_F(HostileTreeTest, SelfReferenceGetsItsOwnModel) {
+TEST_F(HostileLoadTest, SelfReferenceGetsItsOwnModel) {
   Write("self.dat", "0 Self\n" + placing("self.dat"));
   Load(placing("self.dat"));
   ASSERT_TRUE(loaded);
@@ -54,7 +54,7 @@ TEST_F(HostileTreeTest, SelfReferenceGetsItsOwnModel) {
 }
 
 // The deepest chain allowed loads whole; one level more is refused and reported, and the rest stays.
-TEST_F(HostileTreeTest, NestingUpToTheLimitLoadsAndOneBeyondIsRefused) {
+TEST_F(HostileLoadTest, NestingUpToTheLimitLoadsAndOneBeyondIsRefused) {
   const int limit = BRXModel::kMaxNestingDepth;
   for (int level = 1; level < limit; ++level) Write(levelName(level), placing(levelName(level + 1)));
   Write(levelName(limit), "0 Deepest allowed\n");
@@ -79,7 +79,7 @@ TEST_F(HostileTreeTest, NestingUpToTheLimitLoadsAndOneBeyondIsRefused) {
 }
 
 // A folder of the referenced name is not a file: not found, and the load goes on.
-TEST_F(HostileTreeTest, SubFileThatIsAFolderIsNotFound) {
+TEST_F(HostileLoadTest, SubFileThatIsAFolderIsNotFound) {
   folder.makeFolder("sub.dat");
   Load(placing("sub.dat") + placing("sub.dat"));
   ASSERT_TRUE(loaded);
@@ -99,7 +99,7 @@ class VanishingRootModel : public BRXRootModel {
   }
 };
 
-TEST_F(HostileTreeTest, SubFileRemovedBetweenSearchAndReadIsReadAsOpened) {
+TEST_F(HostileLoadTest, SubFileRemovedBetweenSearchAndReadIsReadAsOpened) {
   Write("main.ldr", placing("gone.dat"));
   Write("gone.dat", "0 Gone\n2 24 0 0 0 1 1 1\n");
   root = new VanishingRootModel();
@@ -111,7 +111,7 @@ TEST_F(HostileTreeTest, SubFileRemovedBetweenSearchAndReadIsReadAsOpened) {
 }
 
 // A physical line longer than the reader's pieces comes back whole when the pieces are joined.
-TEST_F(HostileTreeTest, LineOfAHundredThousandCharactersIsKeptInPieces) {
+TEST_F(HostileLoadTest, LineOfAHundredThousandCharactersIsKeptInPieces) {
   std::string longLine = "0 ";
   for (int i = 0; longLine.size() < 100000; ++i) longLine += "word" + std::to_string(i) + " ";
   longLine.resize(100000);
@@ -129,7 +129,7 @@ TEST_F(HostileTreeTest, LineOfAHundredThousandCharactersIsKeptInPieces) {
 }
 
 // Ten megabytes of noise, NUL bytes and stray line ends included, load as lines of some kind.
-TEST_F(HostileTreeTest, TenMegabytesOfBinaryDataLoad) {
+TEST_F(HostileLoadTest, TenMegabytesOfBinaryDataLoad) {
   std::mt19937 random(20240611);
   std::string noise(10 * 1024 * 1024, '\0');
   for (char& byte : noise) byte = static_cast<char>(random());
@@ -140,7 +140,7 @@ TEST_F(HostileTreeTest, TenMegabytesOfBinaryDataLoad) {
 
 // A name longer than any path is a parse error, not an overflow; the rest of its physical line comes
 // in pieces of its own, which parse as nothing.
-TEST_F(HostileTreeTest, NameOfFiveThousandCharactersIsRefused) {
+TEST_F(HostileLoadTest, NameOfFiveThousandCharactersIsRefused) {
   const std::string name(5000, 'n');
   Load(placing(name + ".dat") + placing("x/" + name));
   ASSERT_TRUE(loaded);
