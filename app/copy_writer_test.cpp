@@ -327,6 +327,8 @@ TEST_F(CopyWriterTest, OriginalBehindALinkIsNeverReplaced) {
   WriteAll(kPair);
   std::error_code error;
   fs::create_symlink("car.dat", Path("sub.kf2"), error);
+  // Where the system makes no symbolic links, a hard link leads to the same file too.
+  if (error) fs::create_hard_link(Path("car.dat"), Path("sub.kf2"), error);
   if (error) GTEST_SKIP() << "no file links here: " << error.message();
   EXPECT_EQ("Couldn't write file sub.kf2" + std::string(kRefused) + "Correction incomplete for car.dat.\n",
             Run({"car.dat"}));
