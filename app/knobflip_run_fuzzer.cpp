@@ -1,7 +1,8 @@
 // Whole-run fuzzing: the input becomes a small model tree in a scratch folder, and the tool runs on
 // it as a user would, correcting, then in safe mode, then deleting its copies. Whatever the bytes,
-// the originals stay as they were, no temporary or partial file is left, safe mode changes nothing,
-// delete mode takes every copy away again, and every model is freed.
+// the originals stay as they were, no temporary or partial file is left, no rewritten line gets a
+// number that is not finite, safe mode changes no copy, delete mode takes every copy away again, and
+// every model is freed.
 //
 // The input is split at its first two NUL bytes into the text of main.ldr, a.dat and b.dat. Each file
 // then ends with fixed references, so the tree always holds a mirroring reference, a cycle between
