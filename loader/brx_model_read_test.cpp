@@ -10,6 +10,9 @@ namespace {
 
 using ModelReadTest = ModelTreeTest;
 
+// The most characters that one read of a line gives.
+const std::size_t kPieceLength = 2047;
+
 // Each stored text with a '+' in front when it continues the text before it.
 std::vector<std::string> piecesOf(BRXModel* model) {
   std::vector<std::string> pieces;
@@ -39,6 +42,29 @@ TEST_F(ModelReadTest, LongLinesAreMarkedPieceByPiece) {
       {"ThreePieces", a + b + "c\r\n", {a, "+" + b, "+c"}},
       {"LineEndSplitAfterTheFirstPiece", a + "\r\n0 y\n", {a, "+", "0 y"}},
       {"CarriageReturnInsideTheLineIsText", a.substr(1) + "\rb\n", {a.substr(1) + "\r", "+b"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Load(row.text);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(row.pieces, piecesOf(root));
+  }
+}
+
+// A line is its text up to the first NUL, as a read into a C string leaves it; a piece cut short
+// that way never continues, even where the read stopped inside the physical line.
+TEST_F(ModelReadTest, TextEndsAtTheFirstNul) {
+  const std::string a(100, 'a');
+  const std::string rest(kPieceLength - a.size() - 1, 'a');
+  const std::string nul(1, '\0');
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> pieces;
+  } rows[] = {
+      {"ShortLine", "0 x" + nul + "y\r\n0 z\n", {"0 x", "0 z"}},
+      {"FullPieceWithNul", a + nul + rest + "bc\n0 z\n", {a, "bc", "0 z"}},
+      {"FullPieceWithNulBeforeLineFeed", a + nul + rest + "\n0 z\n", {a, "", "0 z"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
