@@ -7,14 +7,41 @@
 
 namespace {
 
-// Deletes every blank that directly follows another blank, in place.
-void collapseBlankRuns(char* text) {
-  char* write = text;
-  for (const char* read = text; *read != '\0'; ++read) {
-    if (*read == ' ' && write > text && write[-1] == ' ') continue;
-    *write++ = *read;
+// Writes TEXT into NORMALIZED, which has room for all of it and a terminator, with every tab made a
+// blank, the blanks at both ends dropped and every run of blanks cut to one.
+void normalizeBlanks(const char* text, char* normalized) {
+  char* write = normalized;
+  for (; *text != '\0'; ++text) {
+    const char c = *text == '\t' ? ' ' : *text;
+    if (c == ' ' && (write == normalized || write[-1] == ' ')) continue;
+    *write++ = c;
   }
+  if (write != normalized && write[-1] == ' ') --write;
   *write = '\0';
+}
+
+// The words of TEXT split at every blank as the C library's tokeniser splits: one entry more than
+// there are blanks, the words in order, then an empty string for each empty piece. Each word is
+// terminated in place while the array copies it.
+StringArray* splitIntoWords(char* text) {
+  uint32_t count = 1;
+  for (const char* p = text; *p != '\0'; ++p) count += *p == ' ';
+  StringArray* words = new StringArray(count, true);
+  for (char* word = text; *word != '\0';) {
+    if (*word == ' ') {
+      ++word;
+      continue;
+    }
+    char* end = std::strchr(word, ' ');
+    if (end == nullptr) end = word + std::strlen(word);
+    const char following = *end;
+    *end = '\0';
+    words->addString(word);
+    *end = following;
+    word = end;
+  }
+  while (words->getCount() < count) words->addString("");
+  return words;
 }
 
 bool equalsNoCase(const char* string, const char* other) { return compareNoCase(string, other) == 0; }
@@ -46,20 +73,11 @@ bool BRXCommentLine::parse() { return true; }
 BRXLineType BRXCommentLine::getLineType() const { return BRXLineTypeComment; }
 
 void BRXCommentLine::normalize() {
-  normalizedText = duplicateString(getLine() != nullptr ? getLine() : "", 0);
-  trimLeadingBlanks(normalizedText);
-  trimTrailingBlanks(normalizedText);
-  replaceChar(normalizedText, '\t', ' ', true);
-  collapseBlankRuns(normalizedText);
-  if (std::strlen(normalizedText) <= 2) {
-    words = new StringArray(0, true);
-    return;
-  }
+  const char* text = getLine() != nullptr ? getLine() : "";
+  normalizedText = new char[std::strlen(text) + 1];
+  normalizeBlanks(text, normalizedText);
   // The first two characters are the line type and its blank; the rest are the words.
-  int count = 0;
-  char** pieces = splitAtSeparator(normalizedText + 2, " ", &count);
-  words = new StringArray(pieces, count, true);
-  freeStringList(pieces, count);
+  words = std::strlen(normalizedText) <= 2 ? new StringArray(0, true) : splitIntoWords(normalizedText + 2);
 }
 
 bool BRXCommentLine::getSectionName(char* buffer, size_t bufferSize) const {
