@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,17 @@
 
 namespace platform {
 namespace {
+
+/// LOWERED against NAME in lower case, byte by byte as unsigned values, as std::string orders.
+int compareLowered(const std::string& lowered, std::string_view name) {
+  const std::size_t common = std::min(lowered.size(), name.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char left = static_cast<unsigned char>(lowered[i]);
+    const unsigned char right = static_cast<unsigned char>(lowerAscii(name[i]));
+    if (left != right) return left < right ? -1 : 1;
+  }
+  return lowered.size() < name.size() ? -1 : lowered.size() > name.size() ? 1 : 0;
+}
 
 /// The entries of one folder as read once, ordered by lower-cased name and then byte order, so
 /// that the names differing only in letter case sit together, the first in byte order first.
@@ -35,11 +47,13 @@ class FolderListing {
 
   /// The entry NAME itself when the folder holds it, else the first entry in byte order that
   /// matches it ignoring ASCII letter case; null when none does.
-  const std::string* find(const std::string& name) const {
-    const Entry key{lowerAscii(name), std::string()};
+  const std::string* find(std::string_view name) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
+                               [](const Entry& entry, std::string_view wanted) {
+                                 return compareLowered(entry.lowered, wanted) < 0;
+                               });
     const std::string* first = nullptr;
-    for (auto it = std::lower_bound(entries_.begin(), entries_.end(), key);
-         it != entries_.end() && it->lowered == key.lowered; ++it) {
+    for (; it != entries_.end() && compareLowered(it->lowered, name) == 0; ++it) {
       if (it->name == name) return &it->name;
       if (first == nullptr) first = &it->name;
     }
@@ -66,49 +80,43 @@ const FolderListing& listingOf(const std::string& folder) {
   return it->second;
 }
 
-/// BASE (absolute, or empty when PREFIX is absolute) joined with PREFIX, with runs of '/' and a
-/// trailing '/' dropped so that one folder written in several ways is listed once.
-std::string folderKey(const std::string& base, const std::string& prefix) {
-  const std::string joined = base + "/" + prefix;
-  std::string key;
-  for (char c : joined) {
-    if (c != '/' || key.empty() || key.back() != '/') key.push_back(c);
-  }
-  if (key.size() > 1 && key.back() == '/') key.pop_back();
-  return key;
-}
-
-/// Appends to RESOLVED, a path relative to BASE (absolute, or empty when RESOLVED is absolute),
-/// the entry of that folder that matches COMPONENT. Returns false when there is none.
-bool appendOnDiskName(const std::string& base, const std::string& component, std::string* resolved) {
-  if (component.empty() || component == "." || component == "..") {
-    resolved->append(component);
-    return true;
-  }
-  const std::string* entry = listingOf(folderKey(base, *resolved)).find(component);
-  if (entry != nullptr) {
-    resolved->append(*entry);
-    return true;
-  }
-  // An entry made after its folder was listed is still found under its exact name.
-  resolved->append(component);
-  return access(resolved->c_str(), F_OK) == 0;
+/// Appends COMPONENT to FOLDER, an absolute path without runs of '/' or a trailing '/', so that one
+/// folder written in several ways is listed once.
+void enterFolder(std::string_view component, std::string* folder) {
+  if (component.empty()) return;
+  if (folder->size() > 1) folder->push_back('/');
+  folder->append(component);
 }
 
 /// Rewrites PATH into RESOLVED with every component in the letter case found on disk. Returns
 /// false when a component matches nothing in its folder.
 bool resolveAnyCase(const char* path, std::string* resolved) {
-  std::string base;
+  std::string folder = "/";
   if (path[0] != '/') {
     char directory[PATH_MAX];
     if (getcwd(directory, sizeof directory) == nullptr) return false;
-    base = directory;
+    folder = directory;
   }
   resolved->clear();
+  // Whether RESOLVED still spells PATH exactly: the caller has tried PATH itself, so where its last
+  // component is not listed either, it is not there.
+  bool asWritten = true;
   for (const char* start = path; *start != '\0';) {
     const char* end = std::strchr(start, '/');
     if (end == nullptr) end = start + std::strlen(start);
-    if (!appendOnDiskName(base, std::string(start, end), resolved)) return false;
+    std::string_view onDisk(start, static_cast<std::size_t>(end - start));
+    if (!onDisk.empty() && onDisk != "." && onDisk != "..") {
+      if (const std::string* entry = listingOf(folder).find(onDisk)) {
+        asWritten = asWritten && *entry == onDisk;
+        onDisk = *entry;
+      } else if ((asWritten && *end == '\0') ||
+                 access((*resolved + std::string(onDisk)).c_str(), F_OK) != 0) {
+        // An entry made after its folder was listed is still found under its exact name.
+        return false;
+      }
+    }
+    resolved->append(onDisk);
+    enterFolder(onDisk, &folder);
     if (*end == '/') resolved->push_back(*end++);
     start = end;
   }
@@ -128,8 +136,12 @@ std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::siz
   // A case-insensitive match has the length of PATH, so a PATH that does not fit never will.
   if (path == nullptr || mode == nullptr || std::strlen(path) >= size) return nullptr;
   std::FILE* file = std::fopen(path, mode);
-  std::string resolved = path;
-  if (file == nullptr && resolveAnyCase(path, &resolved)) file = std::fopen(resolved.c_str(), mode);
+  if (file != nullptr) {
+    copyBounded(path, std::strlen(path), found, size);
+    return file;
+  }
+  std::string resolved;
+  if (resolveAnyCase(path, &resolved)) file = std::fopen(resolved.c_str(), mode);
   if (file != nullptr) copyBounded(resolved, found, size);
   return file;
 }
