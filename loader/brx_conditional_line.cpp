@@ -4,15 +4,10 @@ BRXConditionalLine::BRXConditionalLine(BRXModel* ownerModel, const char* line, i
     : BRXLineLine(ownerModel, line, lineNumber), controlPoints(nullptr) {}
 
 BRXConditionalLine::BRXConditionalLine(const BRXConditionalLine& source)
-    : BRXLineLine(source), controlPoints(duplicatePoints(source.controlPoints, source.controlPointCount())) {}
+    : BRXLineLine(source),
+      controlPoints(source.controlPoints == nullptr ? nullptr : storedPoints(source.pointCount())) {}
 
 RefObject* BRXConditionalLine::copy() { return new BRXConditionalLine(*this); }
-
-void BRXConditionalLine::dealloc() {
-  delete[] controlPoints;
-  controlPoints = nullptr;
-  BRXLineLine::dealloc();
-}
 
 bool BRXConditionalLine::parse() {
   float floats[kMaxFloats];
@@ -20,8 +15,7 @@ bool BRXConditionalLine::parse() {
     return false;
   }
   // The edge takes the first six numbers; the two control points follow.
-  delete[] controlPoints;
-  controlPoints = makePoints(floats + 3 * pointCount(), controlPointCount());
+  controlPoints = storePoints(floats + 3 * pointCount(), pointCount(), controlPointCount());
   return true;
 }
 

@@ -9,7 +9,6 @@ class BRXConditionalLine : public BRXLineLine {
   BRXConditionalLine(BRXModel* ownerModel, const char* line, int32_t lineNumber);
 
   RefObject* copy() override;
-  void dealloc() override;
   /// Reads '5 colour', the two points of the edge and the two control points.
   bool parse() override;
   BRXLineType getLineType() const override;
@@ -19,12 +18,13 @@ class BRXConditionalLine : public BRXLineLine {
   virtual int controlPointCount() const;
 
  protected:
-  /// Duplicates the control points of SOURCE, if it has any.
+  /// Holds the control points of SOURCE, if it has any.
   BRXConditionalLine(const BRXConditionalLine& source);
   ~BRXConditionalLine() override = default;
 
  private:
-  Vec3* controlPoints;
+  // After the two points of the edge in the line's room for points, once parsed.
+  const Vec3* controlPoints;
 };
 
 #endif

@@ -5,17 +5,11 @@
 BRXGeometryLine::BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
     : BRXDrawLine(ownerModel, line, lineNumber), points(nullptr), colorNumber(0) {}
 
-// The source is complete, so its pointCount is its own class's even while this copy is built.
 BRXGeometryLine::BRXGeometryLine(const BRXGeometryLine& source)
     : BRXDrawLine(source),
-      points(duplicatePoints(source.points, source.pointCount())),
-      colorNumber(source.colorNumber) {}
-
-void BRXGeometryLine::dealloc() {
-  delete[] points;
-  points = nullptr;
-  BRXLine::dealloc();
-}
+      points(source.points == nullptr ? nullptr : storedPoints(0)),
+      colorNumber(source.colorNumber),
+      storage(source.storage) {}
 
 const Vec3* BRXGeometryLine::getPoints() const { return points; }
 
@@ -34,20 +28,13 @@ bool BRXGeometryLine::readPoints(int floatCount, const char* message, float* flo
     setError(BRXErrorParse, "%s", message);
     return false;
   }
-  delete[] points;
-  points = makePoints(floats, pointCount());
+  points = storePoints(floats, 0, pointCount());
   return true;
 }
 
-Vec3* BRXGeometryLine::makePoints(const float* floats, int count) {
-  Vec3* result = new Vec3[count];
-  for (int k = 0; k < count; ++k) result[k] = Vec3(floats[3 * k], floats[3 * k + 1], floats[3 * k + 2]);
-  return result;
-}
-
-Vec3* BRXGeometryLine::duplicatePoints(const Vec3* points, int count) {
-  if (points == nullptr) return nullptr;
-  Vec3* result = new Vec3[count];
-  for (int k = 0; k < count; ++k) result[k] = points[k];
-  return result;
+const Vec3* BRXGeometryLine::storePoints(const float* floats, int first, int count) {
+  for (int k = 0; k < count; ++k) {
+    storage[first + k] = Vec3(floats[3 * k], floats[3 * k + 1], floats[3 * k + 2]);
+  }
+  return storedPoints(first);
 }

@@ -1,6 +1,7 @@
 #ifndef KNOBFLIP_LOADER_BRX_GEOMETRY_LINE_H
 #define KNOBFLIP_LOADER_BRX_GEOMETRY_LINE_H
 
+#include <array>
 #include <cstdint>
 
 #include "foundation/vec3.h"
@@ -9,8 +10,6 @@
 /// Base of the geometry lines, types 2 to 5: a colour number and a fixed number of points.
 class BRXGeometryLine : public BRXDrawLine {
  public:
-  void dealloc() override;
-
   /// How many points the line type has.
   virtual int pointCount() const = 0;
   /// The pointCount() points, or null before a successful parse.
@@ -23,23 +22,27 @@ class BRXGeometryLine : public BRXDrawLine {
  protected:
   /// The most numbers a geometry line carries: four points, or two points and two control points.
   static const int kMaxFloats = 12;
+  static const int kMaxPoints = kMaxFloats / 3;
 
   BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber);
-  /// Duplicates the points of SOURCE, if it has any.
+  /// Holds the points of SOURCE, if it has any.
   BRXGeometryLine(const BRXGeometryLine& source);
   ~BRXGeometryLine() override = default;
 
   /// Reads the line type, the colour number and FLOATCOUNT numbers into FLOATS and stores the
   /// points; on a short read marks the line invalid, records MESSAGE, returns false.
   bool readPoints(int floatCount, const char* message, float* floats);
-  /// A new array of COUNT points taken three numbers at a time from FLOATS.
-  static Vec3* makePoints(const float* floats, int count);
-  /// A new array holding the COUNT points of POINTS; null for null.
-  static Vec3* duplicatePoints(const Vec3* points, int count);
+  /// Stores COUNT points, taken three numbers at a time from FLOATS, in the line's own room for
+  /// points from slot FIRST on; returns where they lie.
+  const Vec3* storePoints(const float* floats, int first, int count);
+  /// Where the points stored from slot FIRST on lie.
+  const Vec3* storedPoints(int first) const { return &storage[first]; }
 
  private:
-  Vec3* points;
+  // Points into storage once parsed: a line's few points live in the line itself.
+  const Vec3* points;
   int32_t colorNumber;
+  std::array<Vec3, kMaxPoints> storage;
 };
 
 #endif
