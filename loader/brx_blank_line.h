@@ -6,7 +6,7 @@
 /// An empty line, or one of blanks and tabs only.
 class BRXBlankLine : public BRXLine {
  public:
-  BRXBlankLine(BRXModel* ownerModel, const char* line, int32_t lineNumber);
+  BRXBlankLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner = nullptr);
 
   RefObject* copy() override;
   /// Always true.

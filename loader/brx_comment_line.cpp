@@ -48,8 +48,8 @@ bool equalsNoCase(const char* string, const char* other) { return compareNoCase(
 
 }  // namespace
 
-BRXCommentLine::BRXCommentLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
-    : BRXLine(ownerModel, line, lineNumber), normalizedText(nullptr), words(nullptr) {
+BRXCommentLine::BRXCommentLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
+    : BRXLine(ownerModel, line, lineNumber, textOwner), normalizedText(nullptr), words(nullptr) {
   normalize();
 }
 

@@ -2,8 +2,8 @@
 
 #include "loader/brx_line_scanner.h"
 
-BRXGeometryLine::BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
-    : BRXDrawLine(ownerModel, line, lineNumber), points(nullptr), colorNumber(0) {}
+BRXGeometryLine::BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
+    : BRXDrawLine(ownerModel, line, lineNumber, textOwner), points(nullptr), colorNumber(0) {}
 
 BRXGeometryLine::BRXGeometryLine(const BRXGeometryLine& source)
     : BRXDrawLine(source),

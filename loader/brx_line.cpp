@@ -27,34 +27,36 @@ bool consistsOfBlanks(const char* text) {
 
 }  // namespace
 
-BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber) {
-  if (line == nullptr || line[0] == '\0') return new BRXBlankLine(ownerModel, line, lineNumber);
+BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber,
+                             RefObject* textOwner) {
+  if (line == nullptr || line[0] == '\0') return new BRXBlankLine(ownerModel, line, lineNumber, textOwner);
   // Only the leading integer decides the class; whether the rest fits is for parse to find out.
   // A line that starts with no number keeps the code -1.
   int32_t code = -1;
   BRXLineScanner(line).readDecimal(&code);
   switch (code) {
     case BRXLineTypeComment:
-      return new BRXCommentLine(ownerModel, line, lineNumber);
+      return new BRXCommentLine(ownerModel, line, lineNumber, textOwner);
     case BRXLineTypeModel:
-      return new BRXModelLine(ownerModel, line, lineNumber);
+      return new BRXModelLine(ownerModel, line, lineNumber, textOwner);
     case BRXLineTypeLine:
-      return new BRXLineLine(ownerModel, line, lineNumber);
+      return new BRXLineLine(ownerModel, line, lineNumber, textOwner);
     case BRXLineTypeTriangle:
-      return new BRXTriangleLine(ownerModel, line, lineNumber);
+      return new BRXTriangleLine(ownerModel, line, lineNumber, textOwner);
     case BRXLineTypeQuad:
-      return new BRXQuadLine(ownerModel, line, lineNumber);
+      return new BRXQuadLine(ownerModel, line, lineNumber, textOwner);
     case BRXLineTypeConditionalLine:
-      return new BRXConditionalLine(ownerModel, line, lineNumber);
+      return new BRXConditionalLine(ownerModel, line, lineNumber, textOwner);
     default:
-      if (consistsOfBlanks(line)) return new BRXBlankLine(ownerModel, line, lineNumber);
-      return new BRXUnparsedLine(ownerModel, line, lineNumber);
+      if (consistsOfBlanks(line)) return new BRXBlankLine(ownerModel, line, lineNumber, textOwner);
+      return new BRXUnparsedLine(ownerModel, line, lineNumber, textOwner);
   }
 }
 
-BRXLine::BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
+BRXLine::BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
     : parentModel(ownerModel),
-      line(duplicateString(line, 0)),
+      line(textOwner != nullptr ? line : duplicateString(line, 0)),
+      textOwner(retainObject(textOwner)),
       lineNumber(lineNumber),
       error(nullptr),
       valid(true),
@@ -65,14 +67,14 @@ BRXLine::BRXLine(const BRXLine& source)
     : RefObject(),
       parentModel(source.parentModel),
       line(duplicateString(source.line, 0)),
+      textOwner(nullptr),
       lineNumber(source.lineNumber),
       error(static_cast<BRXLoadError*>(retainObject(source.error))),
       valid(source.valid),
       continuation(source.continuation) {}
 
 void BRXLine::dealloc() {
-  delete[] line;
-  line = nullptr;
+  dropLine();
   releaseObject(error);
   error = nullptr;
   RefObject::dealloc();
@@ -88,8 +90,15 @@ BRXModel* BRXLine::getOwnerModel() const { return parentModel; }
 
 bool BRXLine::isValid() const { return valid; }
 
-void BRXLine::clearLine() {
-  delete[] line;
+void BRXLine::clearLine() { dropLine(); }
+
+void BRXLine::dropLine() {
+  if (textOwner != nullptr) {
+    textOwner->release();
+    textOwner = nullptr;
+  } else {
+    delete[] line;
+  }
   line = nullptr;
 }
 

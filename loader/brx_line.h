@@ -31,8 +31,10 @@ enum BRXLineType : int32_t {
 class BRXLine : public RefObject {
  public:
   /// A new line (count 1, owned by the caller) of the class that the leading integer of LINE
-  /// selects; only a comment line looks further into the text.
-  static BRXLine* createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber);
+  /// selects; only a comment line looks further into the text. The line copies LINE, unless
+  /// LINE lies in the text that TEXTOWNER holds, which the line then retains instead.
+  static BRXLine* createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber,
+                             RefObject* textOwner = nullptr);
 
   void dealloc() override;
 
@@ -64,8 +66,8 @@ class BRXLine : public RefObject {
   void setContinuation(bool continuesPrevious) { continuation = continuesPrevious; }
 
  protected:
-  /// Copies LINE; no error, valid.
-  BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber);
+  /// Copies LINE, or keeps it and retains TEXTOWNER, which holds it; no error, valid.
+  BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner);
   /// Same owner, number, validity and (shared) error; the text is duplicated.
   BRXLine(const BRXLine& source);
   BRXLine& operator=(const BRXLine&) = delete;
@@ -74,8 +76,13 @@ class BRXLine : public RefObject {
   void setValid(bool isValidNow) { valid = isValidNow; }
 
  private:
+  /// Frees the text, or lets go of the text it lies in.
+  void dropLine();
+
   BRXModel* parentModel;
-  char* line;
+  const char* line;
+  // What holds the text that LINE points into, retained; null when LINE is the line's own copy.
+  RefObject* textOwner;
   int32_t lineNumber;
   BRXLoadError* error;
   bool valid;

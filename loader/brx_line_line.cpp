@@ -1,7 +1,7 @@
 #include "loader/brx_line_line.h"
 
-BRXLineLine::BRXLineLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
-    : BRXGeometryLine(ownerModel, line, lineNumber) {}
+BRXLineLine::BRXLineLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
+    : BRXGeometryLine(ownerModel, line, lineNumber, textOwner) {}
 
 RefObject* BRXLineLine::copy() { return new BRXLineLine(*this); }
 

@@ -1,50 +1,13 @@
 #include "loader/brx_model.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "foundation/string_utils.h"
 #include "loader/brx_color.h"
 #include "loader/brx_comment_line.h"
 #include "loader/brx_draw_line.h"
-
-namespace {
-
-// Lines are read 2047 characters at a time; a longer physical line becomes several lines.
-constexpr std::size_t kPieceLength = 2047;
-// The first size of the buffer that files are read into; it grows to fit the largest file.
-constexpr std::size_t kFirstReadSize = 64 * 1024;
-
-// Reads everything left in FILE into BUFFER from its start, growing BUFFER as needed and keeping
-// one byte free behind the text; LENGTH gets the number of bytes read. False when a read error
-// ends it first.
-bool readRest(std::FILE* file, std::string* buffer, std::size_t* length) {
-  // Unbuffered, the library reads straight into BUFFER instead of through a buffer of its own.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  if (buffer->empty()) buffer->resize(kFirstReadSize);
-  std::size_t used = 0;
-  for (;;) {
-    used += std::fread(&(*buffer)[used], 1, buffer->size() - 1 - used, file);
-    if (used < buffer->size() - 1 || std::feof(file) || std::ferror(file)) break;
-    buffer->resize(buffer->size() * 2);
-  }
-  *length = used;
-  return !std::ferror(file);
-}
-
-// The end of the piece of TEXT (LENGTH bytes) that starts at START: what one read of a line gives,
-// its line feed included when it comes within kPieceLength characters.
-std::size_t pieceEnd(const char* text, std::size_t length, std::size_t start) {
-  const std::size_t limit = std::min(length, start + kPieceLength);
-  const void* lineFeed = std::memchr(text + start, '\n', limit - start);
-  return lineFeed == nullptr ? limit
-                             : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text) + 1;
-}
-
-}  // namespace
+#include "loader/brx_file_text.h"
 
 int32_t BRXModel::modelCount = 0;
 
@@ -227,55 +190,35 @@ int32_t BRXModel::getOwnLineCount() { return ownLineCount; }
 bool BRXModel::read(std::FILE* file) {
   releaseObject(lineObjects);
   lineObjects = new TypedObjectArray<BRXLine>();
-  // A model reads its whole file before it loads any sub-file, so one buffer serves every file.
-  static std::string buffer;
-  std::size_t length = 0;
   // A read error ends the text as the end of the file does; a model cut short there must not pass
   // for the whole file, or a copy written from it would lose the rest.
-  const bool complete = file == nullptr || readRest(file, &buffer, &length);
-  const int error = errno;
+  int error = 0;
+  BRXFileText* text = BRXFileText::read(file, &error);
   if (file != nullptr) {
     std::fclose(file);
   }
-  char* text = &buffer[0];
   int32_t lineNumber = 0;
   bool continuing = false;
-  for (std::size_t start = 0; start < length;) {
-    std::size_t end = pieceEnd(text, length, start);
-    char* piece = text + start;
-    // A piece that filled a read without its line end goes on in the next piece; its last
-    // characters are text, even a carriage return, unless the line feed follows right here. As a
-    // read into a C string leaves it, the piece ends at its first NUL.
-    const bool full = end - start == kPieceLength && text[end - 1] != '\n' &&
-                      std::memchr(piece, '\0', kPieceLength) == nullptr;
-    const bool continues = full && end < length && text[end] != '\n';
-    if (full && end < length && !continues) {
-      ++end;
-    }
-    const char following = text[end];
-    text[end] = '\0';
-    if (!continues) {
-      trimLineEnd(piece);
-    }
-    BRXLine* line = BRXLine::createLine(this, piece, ++lineNumber);
-    text[end] = following;
+  BRXFileText::Piece piece;
+  while (text->nextPiece(&piece)) {
+    BRXLine* line = BRXLine::createLine(this, piece.text, ++lineNumber, piece.inText ? text : nullptr);
     line->setContinuation(continuing);
-    continuing = continues;
+    continuing = piece.continues;
     lineObjects->addObject(line);
     line->release();
     if (line->getLineType() == BRXLineTypeComment) {
       noteComment(static_cast<BRXCommentLine*>(line));
     }
-    start = end;
   }
+  text->release();
   if (ownLineCount == 0) {
     ownLineCount = static_cast<int32_t>(lineObjects->getCount());
   }
   currentSection = nullptr;
-  if (!complete) {
+  if (error != 0) {
     raiseFatalError(BRXErrorGeneral, "Could not read the file to its end: %s", std::strerror(error));
   }
-  return complete;
+  return error == 0;
 }
 
 TypedObjectArray<BRXModel>* BRXModel::getTreeModels() {

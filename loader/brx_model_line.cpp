@@ -16,8 +16,8 @@ const int kModelLineFields = 15;
 
 }  // namespace
 
-BRXModelLine::BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
-    : BRXDrawLine(ownerModel, line, lineNumber),
+BRXModelLine::BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
+    : BRXDrawLine(ownerModel, line, lineNumber, textOwner),
       model(nullptr),
       lowResModel(nullptr),
       matrix(),

@@ -10,7 +10,7 @@
 /// the sub-model through the owner model, so loading a file loads its whole reference tree.
 class BRXModelLine : public BRXDrawLine {
  public:
-  BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber);
+  BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner = nullptr);
 
   /// A copy that owns copies of the sub-models.
   RefObject* copy() override;

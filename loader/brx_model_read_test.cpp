@@ -74,6 +74,24 @@ TEST_F(ModelReadTest, TextEndsAtTheFirstNul) {
   }
 }
 
+// Lines keep their text in the text of the file they were read from; a line held beyond its
+// model, or cleared, still has it or lets go of it cleanly.
+TEST_F(ModelReadTest, LineTextOutlivesTheModelThatReadIt) {
+  Load("0 first\n2 24 0 0 0 1 1 1\r\n" + std::string(kPieceLength, 'a') + "b\n");
+  ASSERT_TRUE(loaded);
+  TypedObjectArray<BRXLine>* lines = root->getLineObjects();
+  BRXLine* kept[] = {retainObject(lines->objectAtIndex(1)), retainObject(lines->objectAtIndex(2)),
+                     retainObject(lines->objectAtIndex(3))};
+  lines->objectAtIndex(0)->clearLine();
+  EXPECT_EQ(nullptr, lines->objectAtIndex(0)->getLine());
+  releaseObject(root);
+  root = nullptr;
+  EXPECT_STREQ("2 24 0 0 0 1 1 1", kept[0]->getLine());
+  EXPECT_EQ(std::string(kPieceLength, 'a'), kept[1]->getLine());
+  EXPECT_STREQ("b", kept[2]->getLine());
+  for (BRXLine* line : kept) line->release();
+}
+
 // A continuation piece that happens to start like a reference keeps its mark in a copy of the line.
 TEST_F(ModelReadTest, CopiedLinesKeepTheirMark) {
   Load(std::string(2047, ' ') + "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");

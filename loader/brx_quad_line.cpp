@@ -1,7 +1,7 @@
 #include "loader/brx_quad_line.h"
 
-BRXQuadLine::BRXQuadLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
-    : BRXGeometryLine(ownerModel, line, lineNumber) {}
+BRXQuadLine::BRXQuadLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
+    : BRXGeometryLine(ownerModel, line, lineNumber, textOwner) {}
 
 RefObject* BRXQuadLine::copy() { return new BRXQuadLine(*this); }
 

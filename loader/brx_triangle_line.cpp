@@ -1,7 +1,7 @@
 #include "loader/brx_triangle_line.h"
 
-BRXTriangleLine::BRXTriangleLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
-    : BRXGeometryLine(ownerModel, line, lineNumber) {}
+BRXTriangleLine::BRXTriangleLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
+    : BRXGeometryLine(ownerModel, line, lineNumber, textOwner) {}
 
 RefObject* BRXTriangleLine::copy() { return new BRXTriangleLine(*this); }
 

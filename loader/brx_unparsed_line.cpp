@@ -1,7 +1,7 @@
 #include "loader/brx_unparsed_line.h"
 
-BRXUnparsedLine::BRXUnparsedLine(BRXModel* ownerModel, const char* line, int32_t lineNumber)
-    : BRXLine(ownerModel, line, lineNumber) {}
+BRXUnparsedLine::BRXUnparsedLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
+    : BRXLine(ownerModel, line, lineNumber, textOwner) {}
 
 RefObject* BRXUnparsedLine::copy() { return new BRXUnparsedLine(*this); }
 

@@ -1,0 +1,51 @@
+#ifndef KNOBFLIP_LOADER_BRX_FILE_TEXT_H
+#define KNOBFLIP_LOADER_BRX_FILE_TEXT_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "foundation/ref_object.h"
+
+/// The text of one model file, read at once and then cut into the pieces that become its lines.
+/// A piece is terminated where it lies, so that its line can keep it there and retain the text
+/// instead of copying it.
+class BRXFileText : public RefObject {
+ public:
+  /// What one read of a line of at most 2047 characters gives: the text up to its first NUL and,
+  /// unless the piece continues, without its line end.
+  struct Piece {
+    const char* text;
+    /// The next piece goes on with the same physical line, which was too long for one read.
+    bool continues;
+    /// TEXT lies in this file text and lives as long as it does; otherwise it is valid only until
+    /// the next piece is cut.
+    bool inText;
+  };
+
+  /// A new text (count 1, owned by the caller) holding what is left of FILE, or nothing for null.
+  /// ERROR gets 0, or the errno of a read error that ended the text before the end of the file.
+  static BRXFileText* read(std::FILE* file, int* error);
+
+  /// Cuts the next piece, from the first one on, into PIECE; false after the last.
+  bool nextPiece(Piece* piece);
+
+  void dealloc() override;
+
+ private:
+  BRXFileText();
+  ~BRXFileText() override = default;
+
+  /// Makes room for at least CAPACITY bytes, keeping the text read so far.
+  void reserve(std::size_t newCapacity);
+
+  char* bytes;
+  std::size_t length;
+  std::size_t capacity;
+  // Where the next piece starts.
+  std::size_t next;
+  // A piece that continues ends where the next one starts, so it is terminated in a copy.
+  std::string cutPiece;
+};
+
+#endif
