@@ -32,14 +32,10 @@ TEST_F(PlatformTest, MakeAbsoluteJoinsTheWorkingDirectory) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
-    char buffer[1024];
-    ASSERT_TRUE(platform::makeAbsolute(row.path, buffer, sizeof buffer));
-    EXPECT_EQ(row.expected, buffer);
+    EXPECT_EQ(row.expected, Absolute(row.path));
   }
-  char small[16] = "unchanged";
-  EXPECT_FALSE(platform::makeAbsolute("ldraw", small, sizeof small));
-  EXPECT_FALSE(platform::makeAbsolute("/usr/share/ldraw", small, sizeof small));
-  EXPECT_STREQ("unchanged", small);
+  EXPECT_EQ("(refused) unchanged", Absolute("ldraw", 16));
+  EXPECT_EQ("(refused) unchanged", Absolute("/usr/share/ldraw", 16));
 }
 
 TEST_F(PlatformTest, UseNativeSeparatorsLeavesPosixPathsAlone) {

@@ -54,6 +54,12 @@ std::string PlatformTest::WorkingDirectory() {
   return platform::currentDirectory(directory, sizeof directory) ? directory : "(unreadable)";
 }
 
+std::string PlatformTest::Absolute(const std::string& path, std::size_t size) {
+  char buffer[1024] = "unchanged";
+  if (platform::makeAbsolute(path.c_str(), buffer, size)) return buffer;
+  return std::string("(refused) ") + buffer;
+}
+
 void PlatformTest::WriteUserIni(const std::string& text) {
   if (!userIni_) userIni_ = std::make_unique<ScopedUserIni>(root_);
   userIni_->write(text);

@@ -22,6 +22,9 @@ class PlatformTest : public ::testing::Test {
   /// The path that openAnyCase found for PATH and the content that it read, or "(none)".
   static std::string Open(const std::string& path, std::size_t size = 1024);
   static std::string WorkingDirectory();
+  /// What makeAbsolute makes of PATH in a buffer of SIZE bytes, or "(refused) " and what the
+  /// buffer holds then.
+  static std::string Absolute(const std::string& path, std::size_t size = 1024);
 
   /// Makes TEXT the ldraw.ini that readIniLibraryDirectory reads, until the test ends.
   void WriteUserIni(const std::string& text);

@@ -36,14 +36,10 @@ TEST_F(PlatformTest, MakeAbsoluteResolvesAgainstTheWorkingDirectory) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
-    char buffer[1024];
-    ASSERT_TRUE(platform::makeAbsolute(row.path, buffer, sizeof buffer));
-    EXPECT_EQ(row.expected, buffer);
+    EXPECT_EQ(row.expected, Absolute(row.path));
   }
-  char small[16] = "unchanged";
-  EXPECT_FALSE(platform::makeAbsolute("ldraw", small, sizeof small));
-  EXPECT_FALSE(platform::makeAbsolute("C:\\Users\\me\\LDraw", small, sizeof small));
-  EXPECT_STREQ("unchanged", small);
+  EXPECT_EQ("(refused) unchanged", Absolute("ldraw", 16));
+  EXPECT_EQ("(refused) unchanged", Absolute("C:\\Users\\me\\LDraw", 16));
 }
 
 TEST_F(PlatformTest, UseNativeSeparatorsTurnsSlashesIntoBackslashes) {

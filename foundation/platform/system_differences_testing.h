@@ -4,29 +4,25 @@
 #include <string>
 
 // What tests expect where the systems differ by design.
-//
-// kTextModeTranslatesLineEnds: whether text-mode streams turn a line feed into CR LF on writing and
-// CR LF into a line feed on reading, as the Windows C library does; elsewhere text and binary mode
-// are the same.
-//
-// kDeathTestsCanFork: whether a death test can run its statement in a copy of the test process,
-// with all that the test set up before it; on Windows the child is the test program started anew.
-//
-// The reasons the C library gives for what the systems refuse in their own ways: a file moved over
-// a folder, a folder holding files removed as a file, and a file name too long for the file system.
 #ifdef _WIN32
-inline constexpr bool kTextModeTranslatesLineEnds = true;
-inline constexpr bool kDeathTestsCanFork = false;
-inline const std::string kFileOverFolderReason = "Permission denied";
-inline const std::string kFullFolderRemovalReason = "Permission denied";
-inline const std::string kNameTooLongReason = "No such file or directory";
+inline constexpr bool kOnWindows = true;
 #else
-inline constexpr bool kTextModeTranslatesLineEnds = false;
-inline constexpr bool kDeathTestsCanFork = true;
-inline const std::string kFileOverFolderReason = "Is a directory";
-inline const std::string kFullFolderRemovalReason = "Directory not empty";
-inline const std::string kNameTooLongReason = "File name too long";
+inline constexpr bool kOnWindows = false;
 #endif
+
+/// Whether text-mode streams turn a line feed into CR LF on writing and CR LF into a line feed on
+/// reading, as the Windows C library does; elsewhere text and binary mode are the same.
+inline constexpr bool kTextModeTranslatesLineEnds = kOnWindows;
+
+/// Whether a death test can run its statement in a copy of the test process, with all that the test
+/// set up before it; on Windows the child is the test program started anew.
+inline constexpr bool kDeathTestsCanFork = !kOnWindows;
+
+/// The reasons the C library gives where the systems refuse in their own ways: a file moved over a
+/// folder, a folder holding files removed as a file, and a file name too long for the file system.
+inline const std::string kFileOverFolderReason = kOnWindows ? "Permission denied" : "Is a directory";
+inline const std::string kFullFolderRemovalReason = kOnWindows ? "Permission denied" : "Directory not empty";
+inline const std::string kNameTooLongReason = kOnWindows ? "No such file or directory" : "File name too long";
 
 /// What a line feed written to a text-mode stream becomes.
 inline const std::string kTextLineEnd = kTextModeTranslatesLineEnds ? "\r\n" : "\n";
