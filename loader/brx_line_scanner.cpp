@@ -93,6 +93,24 @@ class DecimalDigits {
   bool negativeExponent = false;
 };
 
+// The end of the hexadecimal digits of a "%f" field after its 0x prefix, at P: digits with at
+// most one point among them, then, after at least one digit, a binary exponent ('p', an optional
+// sign and decimal digits). Null when not even a point follows the prefix.
+const char* hexadecimalEnd(const char* p) {
+  const char* const digitsStart = p;
+  bool gotDigit = false;
+  for (; digitValue(*p) < 16; ++p) gotDigit = true;
+  if (*p == '.') {
+    for (++p; digitValue(*p) < 16; ++p) gotDigit = true;
+  }
+  if (gotDigit && toLower(*p) == 'p') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    while (isDigit(*p)) ++p;
+  }
+  return p == digitsStart ? nullptr : p;
+}
+
 // The end of what "%f" takes at START, or null where it gives up before converting; gathers the
 // digits of a plain decimal into DIGITS. It reads ahead by characters alone and cannot put back
 // more than one, so what it takes may end in an exponent without digits ("1e+"), which strtof then
@@ -109,47 +127,29 @@ const char* floatEnd(const char* start, DecimalDigits* digits) {
     const char* end = matchWord(p, "inf");
     return end != nullptr && toLower(*end) == 'i' ? matchWord(end, "inity") : end;
   }
-  bool hex = false;
+  if (p[0] == '0' && toLower(p[1]) == 'x') {
+    digits->setNotPlain();
+    return hexadecimalEnd(p + 2);
+  }
+  // Digits with at most one point among them, then, after at least one digit, an exponent.
   bool gotDigit = false;
-  if (*p == '0') {
+  for (; isDigit(*p); ++p) {
+    gotDigit = true;
+    digits->addDigit(*p, false);
+  }
+  if (*p == '.') {
+    for (++p; isDigit(*p); ++p) {
+      gotDigit = true;
+      digits->addDigit(*p, true);
+    }
+  }
+  if (gotDigit && toLower(*p) == 'e') {
     ++p;
-    hex = toLower(*p) == 'x';
-    if (hex) {
-      ++p;
-      digits->setNotPlain();
-    } else {
-      gotDigit = true;
-      digits->addDigit('0', false);
-    }
+    if (*p == '+' || *p == '-') digits->setNegativeExponent(*p++ == '-');
+    for (; isDigit(*p); ++p) digits->addExponentDigit(*p);
   }
-  const char* const digitsStart = p;
-  const char exponentChar = hex ? 'p' : 'e';
-  bool gotExponent = false;
-  bool gotDot = false;
-  for (;; ++p) {
-    const char c = *p;
-    if (isDigit(c)) {
-      gotDigit = true;
-      if (gotExponent) {
-        digits->addExponentDigit(c);
-      } else {
-        digits->addDigit(c, gotDot);
-      }
-    } else if (hex && !gotExponent && digitValue(c) < 16) {
-      gotDigit = true;
-    } else if (gotExponent && toLower(p[-1]) == exponentChar && (c == '+' || c == '-')) {
-      digits->setNegativeExponent(c == '-');
-    } else if (gotDigit && !gotExponent && toLower(c) == exponentChar) {
-      gotExponent = gotDot = true;
-    } else if (!gotDot && c == '.') {
-      gotDot = true;
-    } else {
-      break;
-    }
-  }
-  // A lone sign, or a hexadecimal prefix with nothing after it, is no number.
-  if (p == unsignedStart || (hex && p == digitsStart)) return nullptr;
-  return p;
+  // A lone sign is no number.
+  return p == unsignedStart ? nullptr : p;
 }
 
 // Has strtof convert [START, END), as the formatted input does with the characters it took;
