@@ -65,7 +65,7 @@ std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* n
     if (candidate.size() >= size) {
       continue;
     }
-    std::FILE* file = platform::openAnyCase(candidate.c_str(), "rb", path, size);
+    std::FILE* file = platform::openListedAnyCase(candidate.c_str(), "rb", path, size);
     if (file == nullptr) {
       continue;
     }

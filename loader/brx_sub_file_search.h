@@ -20,7 +20,8 @@ std::string subFileCandidate(BRXSubFilePlace place, const char* libraryDirectory
 
 /// Opens ("rb", any letter case) the first candidate for NAME that is a regular file and writes its
 /// path as found on disk into PATH of SIZE bytes, else the last path tried (cut to fit). PLACE
-/// gets where it was found, BRXSubFileNowhere with a null result.
+/// gets where it was found, BRXSubFileNowhere with a null result. Candidates that the folder
+/// listings lack are passed over without trying them on disk.
 std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* name, char* path,
                                      std::size_t size, BRXSubFilePlace* place);
 

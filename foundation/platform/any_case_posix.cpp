@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -37,13 +38,22 @@ class FolderListing {
   explicit FolderListing(const std::string& folder) {
     DIR* directory = opendir(folder.c_str());
     if (directory == nullptr) return;
+    // readdir tells its end from a failure only by errno.
+    errno = 0;
     while (const dirent* entry = readdir(directory)) {
-      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-      entries_.push_back({lowerAscii(entry->d_name), entry->d_name});
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+        entries_.push_back({lowerAscii(entry->d_name), entry->d_name});
+      }
+      errno = 0;
     }
+    complete_ = errno == 0;
     closedir(directory);
     std::sort(entries_.begin(), entries_.end());
   }
+
+  /// Whether the folder was read to its end, so that a name missing here is missing on disk
+  /// (as the folder stood then).
+  bool isComplete() const { return complete_; }
 
   /// The entry NAME itself when the folder holds it, else the first entry in byte order that
   /// matches it ignoring ASCII letter case; null when none does.
@@ -69,6 +79,7 @@ class FolderListing {
     }
   };
   std::vector<Entry> entries_;
+  bool complete_ = false;
 };
 
 /// The listing of the folder at the absolute path FOLDER, read from disk on the first request.
@@ -88,31 +99,42 @@ void enterFolder(std::string_view component, std::string* folder) {
   folder->append(component);
 }
 
-/// Rewrites PATH into RESOLVED with every component in the letter case found on disk. Returns
-/// false when a component matches nothing in its folder.
-bool resolveAnyCase(const char* path, std::string* resolved) {
+/// What the folder listings make of a path.
+enum class Match {
+  kFound,     // every component names an entry of its folder
+  kAbsent,    // a component matches nothing in its folder
+  kUnlisted,  // a folder on the way could not be listed, and nothing but the listings was asked
+};
+
+/// Rewrites PATH into RESOLVED with every component in the letter case found on disk. A component
+/// that its folder's listing lacks is looked for on disk under its exact name when PROBE is set,
+/// since it may have been made after the listing; otherwise the listings alone answer.
+Match resolveAnyCase(const char* path, bool probe, std::string* resolved) {
+  const Match unknown = probe ? Match::kAbsent : Match::kUnlisted;
   std::string folder = "/";
   if (path[0] != '/') {
     char directory[PATH_MAX];
-    if (getcwd(directory, sizeof directory) == nullptr) return false;
+    if (getcwd(directory, sizeof directory) == nullptr) return unknown;
     folder = directory;
   }
   resolved->clear();
-  // Whether RESOLVED still spells PATH exactly: the caller has tried PATH itself, so where its last
-  // component is not listed either, it is not there.
+  // Whether RESOLVED still spells PATH exactly: a caller that probes has tried PATH itself, so
+  // where its last component is not listed either, it is not there.
   bool asWritten = true;
   for (const char* start = path; *start != '\0';) {
     const char* end = std::strchr(start, '/');
     if (end == nullptr) end = start + std::strlen(start);
     std::string_view onDisk(start, static_cast<std::size_t>(end - start));
     if (!onDisk.empty() && onDisk != "." && onDisk != "..") {
-      if (const std::string* entry = listingOf(folder).find(onDisk)) {
+      const FolderListing& listing = listingOf(folder);
+      if (const std::string* entry = listing.find(onDisk)) {
         asWritten = asWritten && *entry == onDisk;
         onDisk = *entry;
+      } else if (!probe) {
+        return listing.isComplete() ? Match::kAbsent : Match::kUnlisted;
       } else if ((asWritten && *end == '\0') ||
                  access((*resolved + std::string(onDisk)).c_str(), F_OK) != 0) {
-        // An entry made after its folder was listed is still found under its exact name.
-        return false;
+        return Match::kAbsent;
       }
     }
     resolved->append(onDisk);
@@ -120,7 +142,7 @@ bool resolveAnyCase(const char* path, std::string* resolved) {
     if (*end == '/') resolved->push_back(*end++);
     start = end;
   }
-  return true;
+  return Match::kFound;
 }
 
 }  // namespace
@@ -129,7 +151,7 @@ bool changeDirectoryAnyCase(const char* path) {
   if (path == nullptr) return false;
   if (chdir(path) == 0) return true;
   std::string resolved;
-  return resolveAnyCase(path, &resolved) && chdir(resolved.c_str()) == 0;
+  return resolveAnyCase(path, true, &resolved) == Match::kFound && chdir(resolved.c_str()) == 0;
 }
 
 std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::size_t size) {
@@ -141,7 +163,23 @@ std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::siz
     return file;
   }
   std::string resolved;
-  if (resolveAnyCase(path, &resolved)) file = std::fopen(resolved.c_str(), mode);
+  if (resolveAnyCase(path, true, &resolved) == Match::kFound) file = std::fopen(resolved.c_str(), mode);
+  if (file != nullptr) copyBounded(resolved, found, size);
+  return file;
+}
+
+std::FILE* openListedAnyCase(const char* path, const char* mode, char* found, std::size_t size) {
+  if (path == nullptr || mode == nullptr || std::strlen(path) >= size) return nullptr;
+  std::string resolved;
+  switch (resolveAnyCase(path, false, &resolved)) {
+    case Match::kAbsent:
+      return nullptr;
+    case Match::kUnlisted:
+      return openAnyCase(path, mode, found, size);
+    case Match::kFound:
+      break;
+  }
+  std::FILE* file = std::fopen(resolved.c_str(), mode);
   if (file != nullptr) copyBounded(resolved, found, size);
   return file;
 }

@@ -63,6 +63,36 @@ TEST_F(PlatformTest, OpenAnyCaseListsEachFolderOnce) {
   EXPECT_EQ("Stud.dat stud", Open("STUD.DAT"));
 }
 
+// The sub-file search asks the listings first: what they lack is not tried on disk at all.
+TEST_F(PlatformTest, OpenListedAnyCaseAnswersFromTheListingsAlone) {
+  Write("lib/p/Stud.dat", "stud");
+  Write("dir/x.dat", "lower");
+  Write("DIR/x.dat", "upper");
+  const struct {
+    const char* name;
+    std::string path;
+    std::string expected;
+  } rows[] = {
+      {"exact", "lib/p/Stud.dat", "lib/p/Stud.dat stud"},
+      {"other case", "LIB/P/STUD.DAT", "lib/p/Stud.dat stud"},
+      {"absolute", root_ + "/Lib/p/stud.dat", root_ + "/lib/p/Stud.dat stud"},
+      {"exact folder preferred", "DIR/X.DAT", "DIR/x.dat upper"},
+      {"missing file", "lib/p/stu2.dat", "(none) unchanged"},
+      {"missing folder", "lib/MODELS/stud.dat", "(none) unchanged"},
+      {"too long", "lib/p/stud.dat" + std::string(1024, 'x'), "(none) unchanged"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.expected, Open(row.path, 1024, platform::openListedAnyCase));
+  }
+  // Made after their folders were listed: not found, not even as written.
+  Write("lib/p/Stu2.dat", "low");
+  Write("lib/p/new/deep.dat", "deep");
+  EXPECT_EQ("(none) unchanged", Open("lib/p/Stu2.dat", 1024, platform::openListedAnyCase));
+  EXPECT_EQ("(none) unchanged", Open("lib/p/new/deep.dat", 1024, platform::openListedAnyCase));
+  EXPECT_EQ("lib/p/Stu2.dat low", Open("lib/p/Stu2.dat"));
+}
+
 TEST_F(PlatformTest, ChangeDirectoryAnyCaseEntersTheOnDiskFolder) {
   Write("LDraw/parts/s/x.dat", "");
   ASSERT_TRUE(platform::changeDirectoryAnyCase("ldraw/PARTS"));

@@ -27,6 +27,11 @@ bool changeDirectoryAnyCase(const char* path);
 /// under its exact name.
 std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::size_t size);
 
+/// Opens PATH as openAnyCase does, except that where the folder listings show no entry that
+/// matches, nothing is tried on disk: an entry made after its folder was listed is not found. Where
+/// a folder on the way cannot be listed, PATH is opened as openAnyCase opens it.
+std::FILE* openListedAnyCase(const char* path, const char* mode, char* found, std::size_t size);
+
 /// Reads BaseDirectory of section LDraw from the user's ldraw.ini into BUFFER of SIZE bytes.
 /// Returns the length read, 0 (BUFFER empty) when there is no such file, section or key, or when
 /// the value does not fit.

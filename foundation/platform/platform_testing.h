@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "foundation/platform/platform.h"
 #include "foundation/platform/scoped_user_ini_testing.h"
 
 /// Runs each test in a fresh temporary folder, which is also the working directory.
@@ -19,8 +21,12 @@ class PlatformTest : public ::testing::Test {
   void Write(const std::string& path, const std::string& content);
   /// The bytes of the file PATH, or "" when it cannot be read.
   static std::string Read(const std::string& path);
-  /// The path that openAnyCase found for PATH and the content that it read, or "(none)".
-  static std::string Open(const std::string& path, std::size_t size = 1024);
+  /// How a test opens a file: openAnyCase or openListedAnyCase.
+  using Opener = std::FILE* (*)(const char* path, const char* mode, char* found, std::size_t size);
+
+  /// The path that OPEN found for PATH and the content that it read, or "(none)".
+  static std::string Open(const std::string& path, std::size_t size = 1024,
+                          Opener open = platform::openAnyCase);
   static std::string WorkingDirectory();
   /// What makeAbsolute makes of PATH in a buffer of SIZE bytes, or "(refused) " and what the
   /// buffer holds then.

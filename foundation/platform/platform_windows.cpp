@@ -96,6 +96,11 @@ std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::siz
   return file;
 }
 
+// Nothing is listed here: the system matches names itself.
+std::FILE* openListedAnyCase(const char* path, const char* mode, char* found, std::size_t size) {
+  return openAnyCase(path, mode, found, size);
+}
+
 std::size_t readIniLibraryDirectory(char* buffer, std::size_t size) {
   if (buffer == nullptr || size == 0) return 0;
   buffer[0] = '\0';
