@@ -106,43 +106,104 @@ enum class Match {
   kUnlisted,  // a folder on the way could not be listed, and nothing but the listings was asked
 };
 
-/// Rewrites PATH into RESOLVED with every component in the letter case found on disk. A component
-/// that its folder's listing lacks is looked for on disk under its exact name when PROBE is set,
-/// since it may have been made after the listing; otherwise the listings alone answer.
-Match resolveAnyCase(const char* path, bool probe, std::string* resolved) {
-  const Match unknown = probe ? Match::kAbsent : Match::kUnlisted;
-  std::string folder = "/";
-  if (path[0] != '/') {
-    char directory[PATH_MAX];
-    if (getcwd(directory, sizeof directory) == nullptr) return unknown;
-    folder = directory;
-  }
-  resolved->clear();
+/// The entry of FOLDER (absolute) that COMPONENT names, into ONDISK; dot components and the empty
+/// one between two '/' stand for themselves.
+Match listedEntry(const std::string& folder, std::string_view component, std::string_view* onDisk) {
+  *onDisk = component;
+  if (component.empty() || component == "." || component == "..") return Match::kFound;
+  const FolderListing& listing = listingOf(folder);
+  const std::string* entry = listing.find(component);
+  if (entry == nullptr) return listing.isComplete() ? Match::kAbsent : Match::kUnlisted;
+  *onDisk = *entry;
+  return Match::kFound;
+}
+
+/// Appends PATH to RESOLVED with every component in the letter case found on disk, entering each
+/// in FOLDER, where PATH starts. A component that its folder's listing lacks is looked for on disk
+/// under its exact name when PROBE is set, since it may have been made after the listing;
+/// otherwise the listings alone answer.
+Match matchComponents(std::string_view path, bool probe, std::string* folder, std::string* resolved) {
   // Whether RESOLVED still spells PATH exactly: a caller that probes has tried PATH itself, so
   // where its last component is not listed either, it is not there.
   bool asWritten = true;
-  for (const char* start = path; *start != '\0';) {
-    const char* end = std::strchr(start, '/');
-    if (end == nullptr) end = start + std::strlen(start);
-    std::string_view onDisk(start, static_cast<std::size_t>(end - start));
-    if (!onDisk.empty() && onDisk != "." && onDisk != "..") {
-      const FolderListing& listing = listingOf(folder);
-      if (const std::string* entry = listing.find(onDisk)) {
-        asWritten = asWritten && *entry == onDisk;
-        onDisk = *entry;
-      } else if (!probe) {
-        return listing.isComplete() ? Match::kAbsent : Match::kUnlisted;
-      } else if ((asWritten && *end == '\0') ||
-                 access((*resolved + std::string(onDisk)).c_str(), F_OK) != 0) {
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view component = path.substr(0, slash);
+    const bool last = slash == std::string_view::npos;
+    std::string_view onDisk;
+    const Match match = listedEntry(*folder, component, &onDisk);
+    if (match != Match::kFound) {
+      if (!probe) return match;
+      if ((asWritten && last) || access((*resolved + std::string(component)).c_str(), F_OK) != 0) {
         return Match::kAbsent;
       }
     }
+    asWritten = asWritten && onDisk == component;
     resolved->append(onDisk);
-    enterFolder(onDisk, &folder);
-    if (*end == '/') resolved->push_back(*end++);
-    start = end;
+    enterFolder(onDisk, folder);
+    if (last) break;
+    resolved->push_back('/');
+    path.remove_prefix(slash + 1);
   }
   return Match::kFound;
+}
+
+/// The folder that PATH starts from: the working directory, or "/" for an absolute PATH.
+bool startFolder(const char* path, std::string* folder) {
+  if (path[0] == '/') {
+    *folder = "/";
+    return true;
+  }
+  char directory[PATH_MAX];
+  if (getcwd(directory, sizeof directory) == nullptr) return false;
+  *folder = directory;
+  return true;
+}
+
+/// Rewrites PATH into RESOLVED with every component in the letter case found on disk, as
+/// matchComponents matches them.
+Match resolveAnyCase(const char* path, bool probe, std::string* resolved) {
+  std::string folder;
+  if (!startFolder(path, &folder)) return probe ? Match::kAbsent : Match::kUnlisted;
+  resolved->clear();
+  return matchComponents(path, probe, &folder, resolved);
+}
+
+/// How the folders of a path, all that comes before its last component, match the listings.
+struct ListedFolders {
+  Match match;
+  std::string resolved;
+  // The folder of the last component.
+  std::string folder;
+};
+
+/// resolveAnyCase by the listings alone. As they do not change, the folders before the last
+/// component are matched once for each way of writing them and each folder they start from.
+Match resolveListed(const char* path, std::string* resolved) {
+  std::string start;
+  if (!startFolder(path, &start)) return Match::kUnlisted;
+  const char* slash = std::strrchr(path, '/');
+  const std::string_view leading(path, slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1);
+  static std::unordered_map<std::string, ListedFolders> matched;
+  std::string key = start;
+  key.push_back('\0');
+  key.append(leading);
+  auto it = matched.find(key);
+  if (it == matched.end()) {
+    ListedFolders folders{Match::kFound, std::string(), start};
+    folders.match = leading.empty() ? Match::kFound
+                                    : matchComponents(leading.substr(0, leading.size() - 1), false,
+                                                      &folders.folder, &folders.resolved);
+    if (!leading.empty()) folders.resolved.push_back('/');
+    it = matched.emplace(std::move(key), std::move(folders)).first;
+  }
+  const ListedFolders& folders = it->second;
+  if (folders.match != Match::kFound) return folders.match;
+  std::string_view onDisk;
+  const Match match = listedEntry(folders.folder, path + leading.size(), &onDisk);
+  *resolved = folders.resolved;
+  resolved->append(onDisk);
+  return match;
 }
 
 }  // namespace
@@ -171,7 +232,7 @@ std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::siz
 std::FILE* openListedAnyCase(const char* path, const char* mode, char* found, std::size_t size) {
   if (path == nullptr || mode == nullptr || std::strlen(path) >= size) return nullptr;
   std::string resolved;
-  switch (resolveAnyCase(path, false, &resolved)) {
+  switch (resolveListed(path, &resolved)) {
     case Match::kAbsent:
       return nullptr;
     case Match::kUnlisted:
