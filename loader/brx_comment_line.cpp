@@ -1,6 +1,9 @@
 #include "loader/brx_comment_line.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "foundation/string_array.h"
 #include "foundation/string_utils.h"
@@ -20,35 +23,37 @@ void normalizeBlanks(const char* text, char* normalized) {
   *write = '\0';
 }
 
-// The words of TEXT split at every blank as the C library's tokeniser splits: one entry more than
-// there are blanks, the words in order, then an empty string for each empty piece. Each word is
-// terminated in place while the array copies it.
-StringArray* splitIntoWords(char* text) {
+// Hands VISIT each word of TEXT as the C library's tokeniser splits it at blanks: the words in
+// order, then an empty word for each empty piece, one word more than there are blanks in all.
+// Stops where VISIT answers false.
+template <typename Visit>
+void forEachWord(const char* text, Visit visit) {
   uint32_t count = 1;
   for (const char* p = text; *p != '\0'; ++p) count += *p == ' ';
-  StringArray* words = new StringArray(count, true);
-  for (char* word = text; *word != '\0';) {
+  uint32_t visited = 0;
+  for (const char* word = text; *word != '\0';) {
     if (*word == ' ') {
       ++word;
       continue;
     }
-    char* end = std::strchr(word, ' ');
-    if (end == nullptr) end = word + std::strlen(word);
-    const char following = *end;
-    *end = '\0';
-    words->addString(word);
-    *end = following;
-    word = end;
+    const std::size_t length = std::strcspn(word, " ");
+    ++visited;
+    if (!visit(std::string_view(word, length))) return;
+    word += length;
   }
-  while (words->getCount() < count) words->addString("");
-  return words;
+  for (; visited < count; ++visited) {
+    if (!visit(std::string_view())) return;
+  }
 }
 
-bool equalsNoCase(const char* string, const char* other) { return compareNoCase(string, other) == 0; }
+bool equalsNoCase(std::string_view word, const char* other) {
+  return word.size() == std::strlen(other) && startsWithNoCase(word.data(), other);
+}
 
 }  // namespace
 
-BRXCommentLine::BRXCommentLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
+BRXCommentLine::BRXCommentLine(BRXModel* ownerModel, const char* line, int32_t lineNumber,
+                               RefObject* textOwner)
     : BRXLine(ownerModel, line, lineNumber, textOwner), normalizedText(nullptr), words(nullptr) {
   normalize();
 }
@@ -76,8 +81,24 @@ void BRXCommentLine::normalize() {
   const char* text = getLine() != nullptr ? getLine() : "";
   normalizedText = new char[std::strlen(text) + 1];
   normalizeBlanks(text, normalizedText);
+}
+
+const char* BRXCommentLine::wordText() const {
   // The first two characters are the line type and its blank; the rest are the words.
-  words = std::strlen(normalizedText) <= 2 ? new StringArray(0, true) : splitIntoWords(normalizedText + 2);
+  return std::strlen(normalizedText) <= 2 ? "" : normalizedText + 2;
+}
+
+StringArray* BRXCommentLine::getWords() const {
+  if (words == nullptr) {
+    words = new StringArray(0, true);
+    if (*wordText() != '\0') {
+      forEachWord(wordText(), [this](std::string_view word) {
+        words->addString(std::string(word).c_str());
+        return true;
+      });
+    }
+  }
+  return words;
 }
 
 bool BRXCommentLine::getSectionName(char* buffer, size_t bufferSize) const {
@@ -92,20 +113,24 @@ bool BRXCommentLine::getSectionName(char* buffer, size_t bufferSize) const {
 }
 
 bool BRXCommentLine::declaresPart() const {
-  const uint32_t count = words->getCount();
+  if (*wordText() == '\0') return false;
+  // The first three words decide, and whether there are that many.
+  std::string_view first[3];
+  uint32_t count = 0;
+  forEachWord(wordText(), [&](std::string_view word) {
+    first[count] = word;
+    return ++count < 3;
+  });
   uint32_t keyword;
-  if (count >= 2 && (equalsNoCase(words->stringAtIndex(0), "unofficial") ||
-                     equalsNoCase(words->stringAtIndex(0), "un-official") ||
-                     equalsNoCase(words->stringAtIndex(0), "ldraw_org"))) {
+  if (count >= 2 && (equalsNoCase(first[0], "unofficial") || equalsNoCase(first[0], "un-official") ||
+                     equalsNoCase(first[0], "ldraw_org"))) {
     keyword = 1;
-  } else if (count >= 3 && equalsNoCase(words->stringAtIndex(0), "official") &&
-             equalsNoCase(words->stringAtIndex(1), "lcad")) {
+  } else if (count >= 3 && equalsNoCase(first[0], "official") && equalsNoCase(first[1], "lcad")) {
     keyword = 2;
   } else {
     return false;
   }
-  return equalsNoCase(words->stringAtIndex(keyword), "part") ||
-         equalsNoCase(words->stringAtIndex(keyword), "element");
+  return equalsNoCase(first[keyword], "part") || equalsNoCase(first[keyword], "element");
 }
 
 bool BRXCommentLine::isBFCLine() const { return startsWith(normalizedText, "0 BFC "); }
@@ -113,8 +138,11 @@ bool BRXCommentLine::isBFCLine() const { return startsWith(normalizedText, "0 BF
 bool BRXCommentLine::hasBFCWord(const char* command) const {
   if (!isBFCLine()) return false;
   // Word 0 is BFC itself.
-  for (uint32_t i = 1; i < words->getCount(); ++i) {
-    if (std::strcmp(words->stringAtIndex(i), command) == 0) return true;
-  }
-  return false;
+  bool found = false;
+  uint32_t index = 0;
+  forEachWord(wordText(), [&](std::string_view word) {
+    found = index++ != 0 && word == command;
+    return !found;
+  });
+  return found;
 }

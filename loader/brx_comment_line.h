@@ -31,7 +31,7 @@ class BRXCommentLine : public BRXLine {
 
   const char* getNormalizedText() const { return normalizedText; }
   /// The words after the leading two characters; never null.
-  StringArray* getWords() const { return words; }
+  StringArray* getWords() const;
 
  protected:
   BRXCommentLine(const BRXCommentLine& source);
@@ -39,9 +39,12 @@ class BRXCommentLine : public BRXLine {
 
  private:
   void normalize();
+  /// The normalised text from its third character on, where the words are; "" when it is shorter.
+  const char* wordText() const;
 
   char* normalizedText;
-  StringArray* words;
+  // Made on first request: the predicates read the words in the normalised text itself.
+  mutable StringArray* words;
 };
 
 #endif
