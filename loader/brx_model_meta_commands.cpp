@@ -10,12 +10,14 @@ namespace {
 // Section names are cut to fit a buffer of this size.
 constexpr size_t kNameSize = 1024;
 
-// The name of an "0 FILE" line, or false. Kept off the stack: the pass recurses through here.
+// The name of an "0 FILE" line, or false. Kept off the stack: the pass recurses through here. Only
+// a section start gets the buffer, as every comment line is asked.
 bool sectionName(BRXCommentLine* line, std::string* name) {
-  name->assign(kNameSize, '\0');
-  if (!line->getSectionName(&(*name)[0], kNameSize)) {
+  if (!line->getSectionName(nullptr, 0)) {
     return false;
   }
+  name->assign(kNameSize, '\0');
+  line->getSectionName(&(*name)[0], kNameSize);
   name->resize(name->find('\0'));
   return true;
 }
@@ -82,8 +84,7 @@ int32_t BRXModel::handleSectionStart(int32_t index, const char* section) {
   }
   const int32_t sectionLines = end - index - 1;
   Dictionary* cache = getSubModelCache();
-  BRXModel* sectionModel =
-      cache == nullptr ? nullptr : static_cast<BRXModel*>(cache->objectForKey(section));
+  BRXModel* sectionModel = cache == nullptr ? nullptr : static_cast<BRXModel*>(cache->objectForKey(section));
   if (sectionModel != nullptr && sectionModel->lineObjects == nullptr) {
     // The lines stay this model's: their sub-file lookups and errors go through this model.
     sectionModel->lineObjects = new TypedObjectArray<BRXLine>(static_cast<uint32_t>(sectionLines));
