@@ -180,17 +180,18 @@ struct ListedFolders {
 /// resolveAnyCase by the listings alone. As they do not change, the folders before the last
 /// component are matched once for each way of writing them and each folder they start from.
 Match resolveListed(const char* path, std::string* resolved) {
-  std::string start;
-  if (!startFolder(path, &start)) return Match::kUnlisted;
+  // Keyed by the folder that the path starts from, then the folders as written.
+  std::string key;
+  if (!startFolder(path, &key)) return Match::kUnlisted;
+  const std::size_t startLength = key.size();
   const char* slash = std::strrchr(path, '/');
   const std::string_view leading(path, slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1);
-  static std::unordered_map<std::string, ListedFolders> matched;
-  std::string key = start;
   key.push_back('\0');
   key.append(leading);
+  static std::unordered_map<std::string, ListedFolders> matched;
   auto it = matched.find(key);
   if (it == matched.end()) {
-    ListedFolders folders{Match::kFound, std::string(), start};
+    ListedFolders folders{Match::kFound, std::string(), key.substr(0, startLength)};
     folders.match = leading.empty() ? Match::kFound
                                     : matchComponents(leading.substr(0, leading.size() - 1), false,
                                                       &folders.folder, &folders.resolved);
@@ -201,7 +202,8 @@ Match resolveListed(const char* path, std::string* resolved) {
   if (folders.match != Match::kFound) return folders.match;
   std::string_view onDisk;
   const Match match = listedEntry(folders.folder, path + leading.size(), &onDisk);
-  *resolved = folders.resolved;
+  resolved->reserve(folders.resolved.size() + onDisk.size());
+  resolved->assign(folders.resolved);
   resolved->append(onDisk);
   return match;
 }
