@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "foundation/string_utils.h"
 
@@ -10,12 +11,12 @@ namespace {
 
 // Lines are read 2047 characters at a time; a longer physical line becomes several pieces.
 constexpr std::size_t kPieceLength = 2047;
-// Where the size of the rest of a file cannot be found out, its text starts with this much room.
-constexpr std::size_t kUnknownSizeRoom = 16 * 1024;
+// The first size of the buffer that files are read into; it grows to hold the largest file.
+constexpr std::size_t kFirstReadSize = 64 * 1024;
 
 }  // namespace
 
-BRXFileText::BRXFileText() : bytes(nullptr), length(0), capacity(0), next(0) {}
+BRXFileText::BRXFileText() : bytes(nullptr), length(0), next(0) {}
 
 void BRXFileText::dealloc() {
   delete[] bytes;
@@ -23,41 +24,26 @@ void BRXFileText::dealloc() {
   RefObject::dealloc();
 }
 
-void BRXFileText::reserve(std::size_t newCapacity) {
-  char* grown = new char[newCapacity];
-  if (length != 0) std::memcpy(grown, bytes, length);
-  delete[] bytes;
-  bytes = grown;
-  capacity = newCapacity;
-}
-
 BRXFileText* BRXFileText::read(std::FILE* file, int* error) {
   BRXFileText* text = new BRXFileText();
   *error = 0;
   if (file == nullptr) return text;
-  // Unbuffered, the library reads straight into the text instead of through a buffer of its own.
+  // Read into one buffer kept for every file, then copied into a text of the exact size: no file
+  // is read while another is.
+  static std::vector<char> buffer(kFirstReadSize);
+  // Unbuffered, the library reads straight into the buffer instead of through one of its own.
   std::setvbuf(file, nullptr, _IONBF, 0);
-  std::size_t room = kUnknownSizeRoom;
-  const long start = std::ftell(file);
-  if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
-    const long end = std::ftell(file);
-    if (std::fseek(file, start, SEEK_SET) != 0) {
-      *error = errno;
-      return text;
-    }
-    // One byte more than the file holds, so that the read reaching its end comes out short.
-    if (end >= start) room = static_cast<std::size_t>(end - start) + 1;
-  }
-  // And one byte behind the text, for the terminator of the last piece.
-  text->reserve(room + 1);
+  std::size_t length = 0;
   for (;;) {
-    const std::size_t wanted = text->capacity - 1 - text->length;
-    const std::size_t got = std::fread(text->bytes + text->length, 1, wanted, file);
-    text->length += got;
-    if (got < wanted) break;
-    text->reserve(text->capacity * 2);
+    length += std::fread(buffer.data() + length, 1, buffer.size() - length, file);
+    if (length < buffer.size()) break;
+    buffer.resize(buffer.size() * 2);
   }
   if (std::ferror(file)) *error = errno != 0 ? errno : EIO;
+  // One byte more, for the terminator of the last piece.
+  text->bytes = new char[length + 1];
+  if (length != 0) std::memcpy(text->bytes, buffer.data(), length);
+  text->length = length;
   return text;
 }
 

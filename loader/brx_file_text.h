@@ -36,12 +36,9 @@ class BRXFileText : public RefObject {
   BRXFileText();
   ~BRXFileText() override = default;
 
-  /// Makes room for at least CAPACITY bytes, keeping the text read so far.
-  void reserve(std::size_t newCapacity);
-
+  // The text of the file and one byte more.
   char* bytes;
   std::size_t length;
-  std::size_t capacity;
   // Where the next piece starts.
   std::size_t next;
   // A piece that continues ends where the next one starts, so it is terminated in a copy.
