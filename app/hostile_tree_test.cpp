@@ -110,6 +110,19 @@ TEST_F(HostileTreeTest, SubFileThatVanishesBeforeItIsReadIsMissing) {
   EXPECT_FALSE(Exists("sub.kf2"));
 }
 
+// A sub-file that is there but cannot be opened is no missing one: the model would be corrected
+// without it, so the run fails and says which file and why.
+TEST_F(HostileTreeTest, SubFileThatCannotBeOpenedFailsTheRun) {
+  if (!CanInjectFaults()) GTEST_SKIP() << "needs the fault-injection library";
+  Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
+  Write("sub.dat", placing("stud.dat"));
+  InjectFaults("open_read", 1, 0, "EACCES", "sub.dat");
+  const std::string output = RunKeepingOriginals({"car.ldr"});
+  EXPECT_NE(std::string::npos, output.find("Sub-file sub.dat could not be read: Permission denied\n"))
+      << output;
+  EXPECT_EQ(1, ExitCode());
+}
+
 // A physical line far longer than the reader's pieces is copied whole, and the lines after it stay
 // lines of their own.
 TEST_F(HostileTreeTest, LineOfAHundredThousandCharactersIsCopiedWhole) {

@@ -1,4 +1,5 @@
 // The sub-file search, the sub-model cache and the LDraw library directory.
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -76,6 +77,10 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
 std::FILE* BRXModel::openSubFile(const char* subName, char* path) {
   BRXSubFilePlace place;
   std::FILE* file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kPathSize, &place);
+  if (place == BRXSubFileUnreadable) {
+    const int reason = errno;
+    raiseFatalError(BRXErrorFileNotFound, "Sub-file %s could not be read: %s", path, std::strerror(reason));
+  }
   if (place == BRXSubFileInParts) {
     foundInParts = true;
   }

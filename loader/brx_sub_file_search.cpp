@@ -1,5 +1,6 @@
 #include "loader/brx_sub_file_search.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,13 @@ bool isRegularFile(const char* path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
+// Whether an open of PATH that failed with ERROR failed on a file that is there. Some systems
+// refuse to open a folder as a file; a folder is passed over, not refused.
+bool isUnreadableFile(const char* path, int error) {
+  std::error_code ignored;
+  return error != 0 && error != ENOENT && error != ENOTDIR && !std::filesystem::is_directory(path, ignored);
+}
+
 std::string acceptedOrEmpty(const char* directory) {
   if (directory == nullptr || !BRXModel::isLibraryDirectory(directory)) {
     return std::string();
@@ -58,6 +66,8 @@ std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* n
                                      std::size_t size, BRXSubFilePlace* place) {
   *place = BRXSubFileNowhere;
   std::string candidate;
+  std::string refused;
+  int refusal = 0;
   for (int i = BRXSubFileAsGiven; i < BRXSubFileNowhere; ++i) {
     BRXSubFilePlace candidatePlace = static_cast<BRXSubFilePlace>(i);
     candidate = subFileCandidate(candidatePlace, libraryDirectory, name);
@@ -65,8 +75,15 @@ std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* n
     if (candidate.size() >= size) {
       continue;
     }
+    errno = 0;
     std::FILE* file = platform::openListedAnyCase(candidate.c_str(), "rb", path, size);
     if (file == nullptr) {
+      // A file that is there but cannot be read must not pass for a missing one: the model would
+      // be corrected without it and the run reported as a success.
+      if (refusal == 0 && isUnreadableFile(candidate.c_str(), errno)) {
+        refusal = errno;
+        refused = candidate;
+      }
       continue;
     }
     if (isRegularFile(path)) {
@@ -74,6 +91,12 @@ std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* n
       return file;
     }
     std::fclose(file);
+  }
+  if (refusal != 0) {
+    copyCut(refused, path, size);
+    *place = BRXSubFileUnreadable;
+    errno = refusal;
+    return nullptr;
   }
   copyCut(candidate, path, size);
   return nullptr;

@@ -12,6 +12,8 @@ enum BRXSubFilePlace : int {
   BRXSubFileInParts = 2,
   BRXSubFileInModels = 3,
   BRXSubFileNowhere = 4,
+  // A candidate is there but could not be opened, and no later one could be.
+  BRXSubFileUnreadable = 5,
 };
 
 /// The path tried for NAME at PLACE below LIBRARYDIRECTORY: NAME itself, or "%s/P/%s",
@@ -20,7 +22,8 @@ std::string subFileCandidate(BRXSubFilePlace place, const char* libraryDirectory
 
 /// Opens ("rb", any letter case) the first candidate for NAME that is a regular file and writes its
 /// path as found on disk into PATH of SIZE bytes, else the last path tried (cut to fit). PLACE
-/// gets where it was found, BRXSubFileNowhere with a null result. Candidates that the folder
+/// gets where it was found, BRXSubFileNowhere with a null result, or BRXSubFileUnreadable when a
+/// candidate exists but could not be opened: PATH then names it and errno tells why. Candidates that the folder
 /// listings lack are passed over without trying them on disk.
 std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* name, char* path,
                                      std::size_t size, BRXSubFilePlace* place);

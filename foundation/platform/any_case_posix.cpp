@@ -236,6 +236,7 @@ std::FILE* openListedAnyCase(const char* path, const char* mode, char* found, st
   std::string resolved;
   switch (resolveListed(path, &resolved)) {
     case Match::kAbsent:
+      errno = ENOENT;
       return nullptr;
     case Match::kUnlisted:
       return openAnyCase(path, mode, found, size);
