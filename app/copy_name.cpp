@@ -1,16 +1,8 @@
 #include "app/copy_name.h"
 
-#include <cmath>
 #include <cstring>
 
-bool mirrors(const Mat4& transform) { return isFinite(transform) && determinant3(transform) < 0; }
-
-bool isFinite(const Mat4& transform) {
-  for (int i = 0; i < 16; ++i) {
-    if (!std::isfinite(transform[i])) return false;
-  }
-  return true;
-}
+#include "app/mirroring.h"
 
 std::string replaceExtension(const char* name, std::size_t length, const Mat4& transform) {
   std::size_t kept = length;

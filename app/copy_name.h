@@ -6,14 +6,6 @@
 
 #include "foundation/mat4.h"
 
-/// Whether TRANSFORM mirrors space: the determinant of its 3x3 part is below 0. A transform with a
-/// number that is not finite (the C library reads "nan" and "inf", and turns a number too large for a
-/// float into infinity) mirrors nothing, so a stud placed through it is copied as written.
-bool mirrors(const Mat4& transform);
-
-/// Whether every number of TRANSFORM is finite.
-bool isFinite(const Mat4& transform);
-
 /// NAME, LENGTH bytes long, with the extension of its file-name part (from the last '.' after the
 /// last '/' or '\') replaced by the extension of a copy for use under TRANSFORM: ".kf2" where it
 /// mirrors, else ".kfs". A file-name part without '.' gets the extension appended.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/copy_name.h"
+#include "app/mirroring.h"
 #include "app/native_path.h"
 #include "app/original_files.h"
 #include "app/stud_reference.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/copy_name.h"
 #include "app/copy_writer.h"
+#include "app/mirroring.h"
 #include "app/native_path.h"
 #include "app/stud_reference.h"
 #include "loader/brx_model.h"
