@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/end_to_end_testing.h"
+#include "foundation/platform/system_differences_testing.h"
 #include "loader/brx_load_error.h"
 
 namespace fs = std::filesystem;

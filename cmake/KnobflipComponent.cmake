@@ -1,11 +1,11 @@
 # One library per layer folder: every .cpp of the folder is a source, every *_test.cpp a GoogleTest
-# case file of the folder's test executable. Fuzz targets (*_fuzzer.cpp), benchmarks (*_benchmark.cpp),
-# test support (*_testing.cpp) and main.cpp are built by the folder's own CMakeLists.txt.
+# case file of the folder's test executable. Test support (*_testing.cpp) and main.cpp are built by the
+# folder's own CMakeLists.txt.
 function(knobflip_component name)
   cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   set(tests ${sources})
-  list(FILTER sources EXCLUDE REGEX "(_test|_fuzzer|_benchmark|_testing|/main)\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "(_test|_testing|/main)\\.cpp$")
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
 
   add_library(${name} STATIC ${sources})
@@ -19,13 +19,4 @@ function(knobflip_component name)
       KNOBFLIP_SHARED_DIR="${KNOBFLIP_SHARED_DIR}")
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120)
   endif()
-endfunction()
-
-# A libFuzzer target NAME built from NAME.cpp and linked with LIBRARY. The libraries get their
-# coverage instrumentation from the build's flags (-fsanitize=fuzzer-no-link); this links the driver.
-function(knobflip_fuzzer name library)
-  add_executable(${name} ${name}.cpp)
-  target_link_libraries(${name} PRIVATE ${library})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

@@ -1,4 +1,4 @@
-#include "app/child_process_testing.h"
+#include "e2e/child_process_testing.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "app/child_process_testing.h"
+#include "e2e/child_process_testing.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/end_to_end_testing.h"
+#include "e2e/end_to_end_testing.h"
 #include "loader/brx_model.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/end_to_end_testing.h"
+#include "e2e/end_to_end_testing.h"
 #include "foundation/platform/system_differences_testing.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "app/end_to_end_testing.h"
+#include "e2e/end_to_end_testing.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/child_process_testing.h"
+#include "e2e/child_process_testing.h"
 #include "foundation/platform/fresh_folder_testing.h"
 #include "foundation/platform/scoped_user_ini_testing.h"
 #include "foundation/platform/system_differences_testing.h"
@@ -46,8 +46,6 @@ std::vector<std::string> commandFor(const std::vector<std::string>& arguments) {
 }
 
 }  // namespace
-
-std::string shownPath(const std::string& path) { return fs::path(path).make_preferred().string(); }
 
 void EndToEndTest::SetUp() {
   root_ = makeFreshFolder("knobflip-e2e-");

@@ -1,5 +1,5 @@
-#ifndef KNOBFLIP_APP_END_TO_END_TESTING_H
-#define KNOBFLIP_APP_END_TO_END_TESTING_H
+#ifndef KNOBFLIP_E2E_END_TO_END_TESTING_H
+#define KNOBFLIP_E2E_END_TO_END_TESTING_H
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-/// PATH, with '/' between its parts, as the tool shows it: with the system's separators.
-std::string shownPath(const std::string& path);
+#include "foundation/platform/system_differences_testing.h"
 
 /// Runs the real knobflip binary in a fresh temporary folder per test. The folder holds "work/"
 /// (where files are written and the binary runs) and "ldraw/" with empty parts/ and p/ folders, which

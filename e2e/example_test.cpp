@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/end_to_end_testing.h"
+#include "e2e/end_to_end_testing.h"
 
 namespace fs = std::filesystem;
 

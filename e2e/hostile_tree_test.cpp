@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "app/io_fault_testing.h"
+#include "e2e/io_fault_testing.h"
 #include "loader/brx_model.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/io_fault_testing.h"
+#include "e2e/io_fault_testing.h"
 
 #ifdef KNOBFLIP_FAULT_SHIM
 

@@ -1,4 +1,4 @@
-#include "app/io_fault_testing.h"
+#include "e2e/io_fault_testing.h"
 
 #include <cstdlib>
 

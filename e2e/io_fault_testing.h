@@ -1,12 +1,12 @@
-#ifndef KNOBFLIP_APP_IO_FAULT_TESTING_H
-#define KNOBFLIP_APP_IO_FAULT_TESTING_H
+#ifndef KNOBFLIP_E2E_IO_FAULT_TESTING_H
+#define KNOBFLIP_E2E_IO_FAULT_TESTING_H
 
 #include <string>
 
-#include "app/end_to_end_testing.h"
+#include "e2e/end_to_end_testing.h"
 
 /// An end-to-end test whose runs of the binary can go through the fault-injection library
-/// (io_fault_shim_testing.cpp), which POSIX builds make beside the tests.
+/// (io_fault_shim.cpp), which POSIX builds make beside the tests.
 class FaultInjectionTest : public EndToEndTest {
  protected:
   /// Whether this build has the library; without it InjectFaults changes nothing.

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/end_to_end_testing.h"
 #include "app/stud_reference.h"
+#include "e2e/end_to_end_testing.h"
 #include "foundation/mat4.h"
 #include "foundation/platform/scoped_environment_testing.h"
 #include "foundation/platform/system_differences_testing.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/end_to_end_testing.h"
+#include "e2e/end_to_end_testing.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as a model file with its whole tree, in a small library of its own, and
 // checks that releasing the tree frees every model. Built with -DKNOBFLIP_FUZZ=ON (clang); see
-// .ci/fuzz for a run.
+// `.ci/fuzz brx_model_fuzzer` for a run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

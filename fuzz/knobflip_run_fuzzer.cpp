@@ -7,6 +7,9 @@
 // The input is split at its first two NUL bytes into the text of main.ldr, a.dat and b.dat. Each file
 // then ends with fixed references, so the tree always holds a mirroring reference, a cycle between
 // the two sub-files and studs at every level; the fuzzer's lines come before them.
+//
+// Built with -DKNOBFLIP_FUZZ=ON (clang); `.ci/fuzz knobflip_run_fuzzer` runs it from the seeds in
+// fuzz/seeds/knobflip_run_fuzzer.
 #include <unistd.h>
 
 #include <cctype>

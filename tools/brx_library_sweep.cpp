@@ -1,7 +1,7 @@
 // Loads every file of a library's parts and p folders once as a root model, the way the tool loads a
 // file named on its command line, and prints how many load errors of each type were posted, the
 // loads that failed and any models left alive afterwards. Not run by ctest:
-//   tar -xJf ../shared/ldraw-complete.tar.xz -C /tmp/sweep && build/loader/brx_library_sweep /tmp/sweep/ldraw
+//   tar -xJf ../shared/ldraw-complete.tar.xz -C /tmp/sweep && build/tools/brx_library_sweep /tmp/sweep/ldraw
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Loads one model tree many times, as the tool loads a file named on its command line, and prints
 // the time of the first load and the median of all. Not run by ctest:
-//   LDRAWDIR=../shared/ldraw build/loader/brx_model_benchmark ../shared/ldraw/models/car.ldr 200
+//   LDRAWDIR=../shared/ldraw build/tools/brx_model_benchmark ../shared/ldraw/models/car.ldr 200
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

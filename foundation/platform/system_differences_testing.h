@@ -1,6 +1,7 @@
 #ifndef KNOBFLIP_FOUNDATION_PLATFORM_SYSTEM_DIFFERENCES_TESTING_H
 #define KNOBFLIP_FOUNDATION_PLATFORM_SYSTEM_DIFFERENCES_TESTING_H
 
+#include <filesystem>
 #include <string>
 
 // What tests expect where the systems differ by design.
@@ -35,6 +36,11 @@ inline std::string fromTextMode(const std::string& bytes) {
     text.push_back(bytes[i]);
   }
   return text;
+}
+
+/// PATH, with '/' between its parts, as the tool shows it: with the system's separators.
+inline std::string shownPath(const std::string& path) {
+  return std::filesystem::path(path).make_preferred().string();
 }
 
 #endif
