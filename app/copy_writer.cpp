@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/copy_name.h"
+#include "app/line_role.h"
 #include "app/mirroring.h"
 #include "app/native_path.h"
 #include "app/original_files.h"
-#include "app/stud_reference.h"
 #include "foundation/platform/platform.h"
 #include "loader/brx_model.h"
 
@@ -58,14 +58,8 @@ bool writeText(std::FILE* file, const char* text, std::size_t length) {
 
 }  // namespace
 
-CopyWriter::CopyWriter(bool deleteMode, bool overwrite, bool verbose, OriginalFiles* originals)
-    : deleteMode(deleteMode),
-      overwrite(overwrite),
-      verbose(verbose),
-      failed(false),
-      deletedCount(0),
-      createdCount(0),
-      originals(retainObject(originals)) {}
+CopyWriter::CopyWriter(const RunModes& modes, OriginalFiles* originals)
+    : modes(modes), failed(false), deletedCount(0), createdCount(0), originals(retainObject(originals)) {}
 
 void CopyWriter::dealloc() {
   releaseObject(originals);
@@ -77,15 +71,15 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
                            TypedObjectArray<BRXModelLine>* redirects) {
   const std::string path = toNativeSeparators(makeCopyName(model->getFilename(), transform).c_str());
   if (originals->contains(path.c_str())) {
-    fail(deleteMode ? kCannotDelete : kCannotWrite, path, kOriginal);
-  } else if (deleteMode) {
+    fail(modes.deleteMode ? kCannotDelete : kCannotWrite, path, kOriginal);
+  } else if (modes.deleteMode) {
     deleteCopy(path);
   } else if (!claim(path, model)) {
     fail(kCannotWrite, path, kClaimed);
-  } else if (int error = 0; !overwrite && exists(path, &error)) {
+  } else if (int error = 0; !modes.overwrite && exists(path, &error)) {
     if (error != 0) {
       fail(kCannotWrite, path, reasonFor(error));
-    } else if (verbose) {
+    } else if (modes.verbose) {
       std::printf("Already have %s\n", path.c_str());
     }
   } else if (replaceCopy(path, model, transform, redirects)) {
@@ -102,7 +96,7 @@ bool CopyWriter::claim(const std::string& path, BRXModel* model) {
 void CopyWriter::deleteCopy(const std::string& path) {
   int unknown = 0;
   if (!exists(path, &unknown)) return;
-  if (verbose) std::printf("Deleting file %s\n", path.c_str());
+  if (modes.verbose) std::printf("Deleting file %s\n", path.c_str());
   if (std::remove(path.c_str()) == 0) {
     ++deletedCount;
   } else if (unknown == 0 || errno != ENOENT) {
@@ -147,16 +141,14 @@ bool CopyWriter::writeLines(std::FILE* file, BRXModel* model, const Mat4& transf
     BRXLine* line = lines->objectAtIndex(i);
     const bool continued = i + 1 < count && lines->objectAtIndex(i + 1)->isContinuation();
     const char* text = line->getLine() != nullptr ? line->getLine() : "";
-    BRXModelLine* reference = loadedReference(line);
-    Mat4 accumulated;
-    if (reference != nullptr) multiplyMatrix(transform, reference->getMatrix(), accumulated);
+    const LineRole role = roleOf(line, transform);
     bool written;
-    if (reference != nullptr && reference == redirects->objectAtIndex(nextRedirect)) {
+    if (role.kind == LineRole::kSubFile && role.reference == redirects->objectAtIndex(nextRedirect)) {
       ++nextRedirect;
-      const std::string redirected = redirectedLine(reference, accumulated);
+      const std::string redirected = redirectedLine(role.reference, role.accumulated);
       written = writeText(file, redirected.data(), redirected.size());
-    } else if (reference != nullptr && isStud(reference->getModel()) && mirrors(accumulated)) {
-      written = writeStudLine(file, reference, continued);
+    } else if (role.kind == LineRole::kMirroredStud) {
+      written = writeStudLine(file, role.reference, continued);
     } else {
       written = writeText(file, text, std::strlen(text));
     }
@@ -167,16 +159,15 @@ bool CopyWriter::writeLines(std::FILE* file, BRXModel* model, const Mat4& transf
 }
 
 bool CopyWriter::writeStudLine(std::FILE* file, BRXModelLine* line, bool continued) {
-  Mat4 flipZ = identityMatrix();
-  flipZ[10] = -1.0f;
-  Mat4 f;
-  multiplyMatrix(line->getMatrix(), flipZ, f);
+  Mat4 flipped;
+  multiplyMatrix(line->getMatrix(), localZFlip(), flipped);
+  const ModelLineNumbers n = numbersOfTransform(flipped);
   char numbers[kStudNumbersSize];
   std::snprintf(numbers, sizeof numbers, kStudLineFormat, static_cast<int>(line->getColorNumber()),
-                static_cast<double>(f[12]), static_cast<double>(f[13]), static_cast<double>(f[14]),
-                static_cast<double>(f[0]), static_cast<double>(f[4]), static_cast<double>(f[8]),
-                static_cast<double>(f[1]), static_cast<double>(f[5]), static_cast<double>(f[9]),
-                static_cast<double>(f[2]), static_cast<double>(f[6]), static_cast<double>(f[10]));
+                static_cast<double>(n[0]), static_cast<double>(n[1]), static_cast<double>(n[2]),
+                static_cast<double>(n[3]), static_cast<double>(n[4]), static_cast<double>(n[5]),
+                static_cast<double>(n[6]), static_cast<double>(n[7]), static_cast<double>(n[8]),
+                static_cast<double>(n[9]), static_cast<double>(n[10]), static_cast<double>(n[11]));
   // The name as written ends the line; where the line goes on in the next piece, whatever follows
   // the name stays too, so that the piece still joins on as it did.
   const char* name = line->getLine() + line->getNameStart();

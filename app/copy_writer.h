@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app/run_modes.h"
 #include "foundation/mat4.h"
 #include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
@@ -20,15 +21,16 @@ class OriginalFiles;
 /// place only once complete, so a failure never leaves a partial copy or harms an earlier one.
 class CopyWriter : public RefObject {
  public:
-  /// A writer (count 1) for the modes of the command line; it never writes, keeps or deletes a
+  /// A writer (count 1) for the MODES of the command line; it never writes, keeps or deletes a
   /// copy whose path is one of ORIGINALS, which it retains.
-  CopyWriter(bool deleteMode, bool overwrite, bool verbose, OriginalFiles* originals);
+  CopyWriter(const RunModes& modes, OriginalFiles* originals);
 
   void dealloc() override;
 
   /// Writes the corrected copy of MODEL for use under TRANSFORM beside its file, or keeps or
   /// deletes it as the modes say. REDIRECTS holds, in file order, the references of MODEL whose
-  /// sub-files got copies of their own; they name those copies.
+  /// sub-files got copies of their own; they name those copies. The lines of MODEL are taken in the
+  /// roles the scan gave them (see LineRole).
   void writeCopy(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
 
   /// Writes LINE, a stud reference that shows mirrored, to FILE with its local Z axis flipped;
@@ -60,9 +62,7 @@ class CopyWriter : public RefObject {
   /// and marks the correction incomplete.
   void fail(const char* format, const std::string& path, const char* reason);
 
-  bool deleteMode;
-  bool overwrite;
-  bool verbose;
+  const RunModes modes;
   bool failed;
   int32_t deletedCount;
   int32_t createdCount;

@@ -20,9 +20,6 @@ namespace {
 // Paths and names are built in buffers of this size, so they are limited to one byte less.
 const unsigned kPathSize = 1024;
 
-// Every load problem is posted as an alert of this kind.
-const int32_t kLoadErrorKind = 1;
-
 const char kBothModes[] = "Warning: -s and -d both specified; ignoring -d.\n";
 
 const char kUsage[] =
@@ -86,7 +83,8 @@ int KnobflipApp::run(int argc, const char* const* argv) {
   char startDirectory[kPathSize];
   // Without its start directory the run cannot find relative names again after the first file.
   bool inStartDirectory = platform::currentDirectory(startDirectory, sizeof startDirectory);
-  AlertCenter::subscribe(kLoadErrorKind, this, static_cast<AlertCallback>(&KnobflipApp::printLoadError));
+  AlertCenter::subscribe(BRXLoadError::kAlertKind, this,
+                         static_cast<AlertCallback>(&KnobflipApp::printLoadError));
   // Settled before any file's folder is entered, so that a relative library directory counts from
   // the folder the tool was started in.
   BRXModel::libraryDirectory();
@@ -125,13 +123,13 @@ bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
 
 bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   OriginalFiles* originals = new OriginalFiles(root);
-  CopyWriter* writer = new CopyWriter(deleteMode, overwrite, verbose, originals);
+  CopyWriter* writer = new CopyWriter(modes, originals);
   StudScan* scan = new StudScan(writer);
   const bool corrected = scan->processModel(root, identityMatrix());
   const bool complete = !writer->hasFailed() && !scan->isCut();
   if (!complete) {
     std::printf("Correction incomplete for %s.\n", argument);
-  } else if (corrected && deleteMode) {
+  } else if (corrected && modes.deleteMode) {
     std::printf("Deleted %d files.\n", static_cast<int>(writer->getDeletedCount()));
   } else if (corrected && writer->getCreatedCount() > 0) {
     std::printf("File created or updated: %s.\n", makeCopyName(argument, identityMatrix()).c_str());
@@ -140,7 +138,7 @@ bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
     std::printf("No updates for %s due to Safe Mode.\n", argument);
   } else if (scan->isAborted()) {
     std::printf("Processing aborted for %s.\n", argument);
-  } else if (deleteMode) {
+  } else if (modes.deleteMode) {
     std::printf("No files to delete for %s.\n", argument);
   } else {
     std::printf("No changes needed for %s.\n", argument);
@@ -162,17 +160,17 @@ bool KnobflipApp::processOption(const char* argument) {
     std::printf("Error: -%c specified after a filename; ignoring.\n", safe ? 's' : remove ? 'd' : 'v');
   } else if (safe) {
     // Safe mode wins over delete mode, whichever came first.
-    if (deleteMode) std::fputs(kBothModes, stdout);
-    deleteMode = false;
-    overwrite = false;
+    if (modes.deleteMode) std::fputs(kBothModes, stdout);
+    modes.deleteMode = false;
+    modes.overwrite = false;
   } else if (remove) {
-    if (overwrite) {
-      deleteMode = true;
+    if (modes.overwrite) {
+      modes.deleteMode = true;
     } else {
       std::fputs(kBothModes, stdout);
     }
   } else if (loud) {
-    verbose = true;
+    modes.verbose = true;
   } else if (argument[0] == '-') {
     std::printf("Unknown option: %s\n", argument);
   } else {
@@ -188,7 +186,7 @@ void KnobflipApp::printLoadError(Alert* alert) {
   // Only load errors are posted with this kind.
   BRXLoadError* error = static_cast<BRXLoadError*>(alert);
   bool serious = error->getLevel() == LevelError;
-  if (!verbose && !serious) return;
+  if (!modes.verbose && !serious) return;
   errorShown = errorShown || serious;
 
   std::printf("%s", error->getTypeName());

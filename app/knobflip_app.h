@@ -1,6 +1,7 @@
 #ifndef KNOBFLIP_APP_KNOBFLIP_APP_H
 #define KNOBFLIP_APP_KNOBFLIP_APP_H
 
+#include "app/run_modes.h"
 #include "foundation/alert.h"
 #include "foundation/ref_object.h"
 
@@ -30,9 +31,9 @@ class KnobflipApp : public RefObject {
   /// BUFFER of SIZE bytes; a name without directory stays as given. Prints why when it fails.
   bool resolvePath(const char* path, char* buffer, unsigned size);
 
-  bool getDeleteMode() const { return deleteMode; }
-  bool getOverwrite() const { return overwrite; }
-  bool getVerbose() const { return verbose; }
+  bool getDeleteMode() const { return modes.deleteMode; }
+  bool getOverwrite() const { return modes.overwrite; }
+  bool getVerbose() const { return modes.verbose; }
   bool getOptionsEnded() const { return optionsEnded; }
   bool getFilenameSeen() const { return filenameSeen; }
 
@@ -47,9 +48,7 @@ class KnobflipApp : public RefObject {
   /// when some copy could not be made or some part of the tree was left unscanned.
   bool correct(const char* argument, BRXRootModel* root);
 
-  bool deleteMode = false;
-  bool overwrite = true;
-  bool verbose = false;
+  RunModes modes;
   bool optionsEnded = false;
   bool filenameSeen = false;
   // Set when a load error of level error was printed for the current file; such a file fails even

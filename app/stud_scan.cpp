@@ -3,9 +3,8 @@
 #include <cstdio>
 
 #include "app/copy_writer.h"
-#include "app/mirroring.h"
+#include "app/line_role.h"
 #include "app/native_path.h"
-#include "app/stud_reference.h"
 #include "loader/brx_model.h"
 
 StudScan::StudScan(CopyWriter* writer) : writer(retainObject(writer)), depth(0), aborted(false), cut(false) {}
@@ -16,14 +15,8 @@ void StudScan::dealloc() {
   RefObject::dealloc();
 }
 
-StudScan::Orientation StudScan::orientationOf(const Mat4& transform) {
-  if (mirrors(transform)) return kMirrored;
-  // Below a transform that is not finite nothing mirrors, as below a flat one.
-  return isFinite(transform) && determinant3(transform) > 0 ? kUpright : kFlat;
-}
-
 bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
-  const Orientation orientation = orientationOf(transform);
+  const int orientation = static_cast<int>(orientationOf(transform));
   // Node-based: the reference stays valid while the recursion adds further models.
   ModelState& state = states[model];
   if (state.scanning) {
@@ -72,15 +65,13 @@ bool StudScan::scanModel(BRXModel* model, const Mat4& transform, TypedObjectArra
   const uint32_t count = lines == nullptr ? 0 : lines->getCount();
   // Every reference is followed, also after the answer is known: each sub-file gets its copies.
   for (uint32_t i = 0; i < count; ++i) {
-    BRXModelLine* reference = loadedReference(lines->objectAtIndex(i));
-    if (reference == nullptr) continue;
-    Mat4 accumulated;
-    multiplyMatrix(transform, reference->getMatrix(), accumulated);
-    if (isStud(reference->getModel())) {
-      needsCopy = needsCopy || mirrors(accumulated);
-    } else if (processModel(reference->getModel(), accumulated)) {
+    const LineRole role = roleOf(lines->objectAtIndex(i), transform);
+    if (role.kind == LineRole::kMirroredStud) {
       needsCopy = true;
-      redirects->addObject(reference);
+    } else if (role.kind == LineRole::kSubFile &&
+               processModel(role.reference->getModel(), role.accumulated)) {
+      needsCopy = true;
+      redirects->addObject(role.reference);
     }
   }
   return needsCopy;

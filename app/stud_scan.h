@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "app/mirroring.h"
 #include "foundation/mat4.h"
 #include "foundation/ref_object.h"
 #include "foundation/typed_object_array.h"
@@ -28,7 +29,8 @@ class StudScan : public RefObject {
   bool processModel(BRXModel* model, const Mat4& transform);
 
   /// Whether MODEL under TRANSFORM needs a corrected copy: it holds a mirrored stud reference, or
-  /// a reference to a sub-file that needs one, which is appended to REDIRECTS.
+  /// a reference to a sub-file that needs one. Those references are appended to REDIRECTS in file
+  /// order, the order in which the writer looks for them (see LineRole).
   bool scanModel(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
 
   /// Whether an MPD file stopped the scan.
@@ -40,8 +42,6 @@ class StudScan : public RefObject {
   ~StudScan() override = default;
 
  private:
-  /// Whether a transform mirrors, flattens or keeps space: the three cases a model is decided for.
-  enum Orientation { kMirrored = 0, kFlat = 1, kUpright = 2, kOrientations = 3 };
   enum Outcome : int8_t { kUndecided = 0, kNeedsCopy, kNoCopy };
 
   struct ModelState {
@@ -51,7 +51,6 @@ class StudScan : public RefObject {
     bool scanning = false;
   };
 
-  static Orientation orientationOf(const Mat4& transform);
   /// Scans MODEL one reference deeper than the current chain and has its copy made if needed.
   bool decide(BRXModel* model, const Mat4& transform, ModelState& state);
 

@@ -4,8 +4,6 @@
 
 namespace {
 
-const int32_t kLoadErrorAlertKind = 1;
-
 const char* const kTypeNames[] = {
     "General error",
     "Parse error",
@@ -26,7 +24,7 @@ const char* const kTypeNames[] = {
 
 BRXLoadError::BRXLoadError(BRXErrorType type, const char* message, const char* filename, const char* lineText,
                            int32_t lineNumber, RefObject* details)
-    : Alert(kLoadErrorAlertKind, message, details),
+    : Alert(kAlertKind, message, details),
       type(type),
       filename(duplicateString(filename, 0)),
       lineText(duplicateString(lineText, 0)),

@@ -28,9 +28,12 @@ enum BRXErrorLevel : int32_t {
   LevelWarning = 1,
 };
 
-/// The alert (kind 1) that describes one problem met while loading a model file.
+/// The alert that describes one problem met while loading a model file.
 class BRXLoadError : public Alert {
  public:
+  /// The kind of every load error: subscribe to it at the alert center to receive them.
+  static constexpr int32_t kAlertKind = 1;
+
   /// Copies MESSAGE, FILENAME and LINETEXT (null stays null) and retains DETAILS; level warning.
   BRXLoadError(BRXErrorType type, const char* message, const char* filename, const char* lineText,
                int32_t lineNumber, RefObject* details);

@@ -13,7 +13,8 @@
 class BRXLoadErrorTally : public RefObject {
  public:
   BRXLoadErrorTally() {
-    AlertCenter::subscribe(1, this, static_cast<AlertCallback>(&BRXLoadErrorTally::count));
+    AlertCenter::subscribe(BRXLoadError::kAlertKind, this,
+                           static_cast<AlertCallback>(&BRXLoadErrorTally::count));
   }
 
   void count(Alert* alert) {

@@ -14,7 +14,22 @@ namespace {
 const int kNameBufferSize = 1024;
 const int kModelLineFields = 15;
 
+// Where each number of a model line, in the order written, stands in the column-major transform.
+const int kMatrixIndexOfNumber[12] = {12, 13, 14, 0, 4, 8, 1, 5, 9, 2, 6, 10};
+
 }  // namespace
+
+Mat4 transformOfNumbers(const ModelLineNumbers& numbers) {
+  Mat4 transform = identityMatrix();
+  for (int i = 0; i < 12; ++i) transform[kMatrixIndexOfNumber[i]] = numbers[i];
+  return transform;
+}
+
+ModelLineNumbers numbersOfTransform(const Mat4& transform) {
+  ModelLineNumbers numbers;
+  for (int i = 0; i < 12; ++i) numbers[i] = transform[kMatrixIndexOfNumber[i]];
+  return numbers;
+}
 
 BRXModelLine::BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
     : BRXDrawLine(ownerModel, line, lineNumber, textOwner),
@@ -47,7 +62,7 @@ BRXLineType BRXModelLine::getLineType() const { return BRXLineTypeModel; }
 
 bool BRXModelLine::parse() {
   int32_t lineType = 0;
-  float numbers[12] = {};
+  ModelLineNumbers numbers = {};
   char name[kNameBufferSize] = "";
   BRXLineScanner scanner(getLine());
   scanner.readDecimal(&lineType);
@@ -75,7 +90,7 @@ bool BRXModelLine::parse() {
   int32_t red = 0, green = 0, blue = 0, alpha = 0;
   owner->colorComponentsOf(static_cast<uint32_t>(colorNumber), &red, &green, &blue, &alpha);
   color = packRGBA(red, green, blue, alpha);
-  const float* n = numbers;
+  const float* n = numbers.data();
   return setTransform(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11]);
 }
 
@@ -92,8 +107,7 @@ void BRXModelLine::replaceSubModels(BRXModel* newModel, BRXModel* newLowResModel
 
 bool BRXModelLine::setTransform(float x, float y, float z, float a, float b, float c, float d, float e,
                                 float f, float g, float h, float i) {
-  const float elements[16] = {a, d, g, 0, b, e, h, 0, c, f, i, 0, x, y, z, 1.0f};
-  for (int index = 0; index < 16; ++index) matrix[index] = elements[index];
+  matrix = transformOfNumbers({x, y, z, a, b, c, d, e, f, g, h, i});
   return true;
 }
 

@@ -1,10 +1,21 @@
 #ifndef KNOBFLIP_LOADER_BRX_MODEL_LINE_H
 #define KNOBFLIP_LOADER_BRX_MODEL_LINE_H
 
+#include <array>
 #include <cstdint>
 
 #include "foundation/mat4.h"
 #include "loader/brx_draw_line.h"
+
+/// The twelve numbers of a model line in the order written: the translation X Y Z, then the rows
+/// A B C, D E F and G H I of the 3x3 part.
+using ModelLineNumbers = std::array<float, 12>;
+
+/// The transform, column-major, that NUMBERS of a model line give.
+Mat4 transformOfNumbers(const ModelLineNumbers& numbers);
+
+/// The numbers of a model line that give TRANSFORM; its last row is taken to be 0 0 0 1.
+ModelLineNumbers numbersOfTransform(const Mat4& transform);
 
 /// A line of type 1: places a sub-model with a colour and a transform. Parsing finds (or loads)
 /// the sub-model through the owner model, so loading a file loads its whole reference tree.

@@ -240,4 +240,11 @@ TEST(ModelLineWithoutOwnerTest, HasNoModel) {
   line->release();
 }
 
+TEST(ModelLineNumbersTest, UnpackInTheOrderWrittenWhatTheyPacked) {
+  const ModelLineNumbers numbers = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const Mat4 transform = transformOfNumbers(numbers);
+  EXPECT_EQ((std::vector<float>{4, 7, 10, 0, 5, 8, 11, 0, 6, 9, 12, 0, 1, 2, 3, 1}), elementsOf(transform));
+  EXPECT_EQ(numbers, numbersOfTransform(transform));
+}
+
 }  // namespace

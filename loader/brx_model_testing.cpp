@@ -76,7 +76,8 @@ class LoadErrorRecorder : public RefObject {
 LoadErrorRecorder* recorder() {
   static LoadErrorRecorder* instance = [] {
     LoadErrorRecorder* created = new LoadErrorRecorder;
-    AlertCenter::subscribe(1, created, static_cast<AlertCallback>(&LoadErrorRecorder::record));
+    AlertCenter::subscribe(BRXLoadError::kAlertKind, created,
+                           static_cast<AlertCallback>(&LoadErrorRecorder::record));
     return created;
   }();
   return instance;

@@ -1,0 +1,43 @@
+#ifndef KNOBFLIP_APP_LINE_ROLE_H
+#define KNOBFLIP_APP_LINE_ROLE_H
+
+#include "foundation/mat4.h"
+
+class BRXLine;
+class BRXModelLine;
+
+/// What one line of a model, placed by a transform, is to the correction. StudScan and CopyWriter
+/// both take each line's role from roleOf, so that a copy rewrites exactly the lines the scan
+/// decided on.
+///
+/// Both go through a model's lines in file order. The scan appends each kSubFile reference whose
+/// sub-file needs a copy to its redirects as it meets it, so the redirects are in file order too, and
+/// the writer finds each one by identity as the next redirect, in a single pass.
+struct LineRole {
+  enum Kind {
+    /// Copied as written: no model line, a later piece of a long line, or a reference whose
+    /// sub-file did not load.
+    kText,
+    /// A reference to the stud primitive that shows the right way round: copied as written.
+    kStud,
+    /// A reference to the stud primitive that shows mirrored: its copy gets the local Z axis flipped.
+    kMirroredStud,
+    /// A reference to any other sub-file: scanned under `accumulated`, and pointed at the sub-file's
+    /// copy when that needs one.
+    kSubFile,
+  };
+
+  Kind kind;
+  /// The line as a reference for every kind but kText, for which it is null.
+  BRXModelLine* reference;
+  /// The transform that places the referenced sub-file: the model's times the line's own. All zero for
+  /// kText.
+  Mat4 accumulated;
+};
+
+/// The role of LINE in a model placed by TRANSFORM. Decided in this order: whether the line is a
+/// reference to a loaded sub-file, then its accumulated transform, whether the sub-file is the stud
+/// primitive, and for a stud whether the accumulated transform mirrors.
+LineRole roleOf(BRXLine* line, const Mat4& transform);
+
+#endif
