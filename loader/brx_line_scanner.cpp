@@ -1,6 +1,7 @@
 #include "loader/brx_line_scanner.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -27,71 +28,59 @@ const char* matchWord(const char* p, const char* word) {
   return p;
 }
 
-const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-const int kMaxExactPower = 22;
-const int kMaxMantissaDigits = 19;
+// Powers of ten that a double holds exactly.
+const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+// The most digits that a 64-bit integer always holds, and the largest integer a double holds exactly.
+const int kMaxShortDigits = 19;
 const uint64_t kMaxExactMantissa = uint64_t(1) << 53;
-// Exponents from here on are far outside the float range whatever the digits before them.
-const int kExponentCeiling = 100000000;
 
-// The digits of a plain decimal field, gathered while its end is found, so that it converts
-// without strtof where double arithmetic gets strtof's result.
-class DecimalDigits {
- public:
-  void setNegative(bool isNegative) { negative = isNegative; }
-  void setNegativeExponent(bool isNegative) { negativeExponent = isNegative; }
-  // Hexadecimal numbers and words are for strtof.
-  void setNotPlain() { plain = false; }
+bool endsField(char c) { return c == '\0' || BRXLineScanner::isSpace(c); }
 
-  void addDigit(char c, bool inFraction) {
-    gotDigit = true;
-    fractionDigits += inFraction;
-    if (mantissa == 0 && c == '0') return;
-    if (++significantDigits > kMaxMantissaDigits) {
-      plain = false;
-      return;
-    }
-    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-  }
-  // An exponent without digits stays 0, as strtof leaves it aside.
-  void addExponentDigit(char c) {
-    if (exponent < kExponentCeiling) exponent = exponent * 10 + (c - '0');
-  }
-
-  // The mantissa and the power of ten are exact doubles, so the one rounding of their product or
-  // quotient gives the double nearest to the value, and rounding that double to float gives the
-  // float nearest to the value unless the double lies exactly halfway between two floats.
-  // Answers false, leaving VALUE alone, where that does not hold.
-  bool convert(float* value) const {
-    if (FLT_EVAL_METHOD != 0 || !plain || !gotDigit || exponent >= kExponentCeiling) return false;
-    if (mantissa == 0) {
-      *value = negative ? -0.0f : 0.0f;
-      return true;
-    }
-    const int power = (negativeExponent ? -exponent : exponent) - fractionDigits;
-    if (mantissa > kMaxExactMantissa || power < -kMaxExactPower || power > kMaxExactPower) return false;
-    const double exact = static_cast<double>(mantissa);
-    const double nearest = power < 0 ? exact / kPowersOfTen[-power] : exact * kPowersOfTen[power];
-    uint64_t bits = 0;
-    std::memcpy(&bits, &nearest, sizeof bits);
-    // The 29 low fraction bits are those a float drops; a one followed by zeros is a tie.
-    if ((bits & 0x1FFFFFFF) == 0x10000000) return false;
-    const float magnitude = static_cast<float>(nearest);
-    *value = negative ? -magnitude : magnitude;
-    return true;
-  }
-
- private:
-  bool plain = true;
-  bool negative = false;
-  bool gotDigit = false;
+// The common field, an optionally negative run of digits with at most one point among them that
+// ends at white space or at the end of the text, read in a few instructions: its digits and the
+// power of ten are exact doubles, so their one rounded quotient is the double nearest to the value,
+// and rounding that to float gives the float nearest to it unless the double lies exactly halfway
+// between two floats. Null, VALUE untouched, where that does not hold or the field is another.
+const char* readShortDecimal(const char* p, float* value) {
+  if (FLT_EVAL_METHOD != 0) return nullptr;
+  const bool negative = *p == '-';
+  if (negative) ++p;
   uint64_t mantissa = 0;
-  int significantDigits = 0;
-  int fractionDigits = 0;
-  int exponent = 0;
-  bool negativeExponent = false;
-};
+  const char* const integerStart = p;
+  for (; isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  long digits = p - integerStart;
+  long fractionDigits = 0;
+  if (*p == '.') {
+    const char* const fractionStart = ++p;
+    for (; isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    fractionDigits = p - fractionStart;
+    digits += fractionDigits;
+  }
+  if (digits == 0 || digits > kMaxShortDigits || mantissa > kMaxExactMantissa || !endsField(*p)) return nullptr;
+  const double nearest = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+  uint64_t bits = 0;
+  std::memcpy(&bits, &nearest, sizeof bits);
+  // The 29 low fraction bits are those a float drops; a one followed by zeros is a tie.
+  if ((bits & 0x1FFFFFFF) == 0x10000000) return nullptr;
+  const float magnitude = static_cast<float>(nearest);
+  *value = negative ? -magnitude : magnitude;
+  return p;
+}
+
+// Any other optionally negative decimal that ends at white space or at the end of the text, up to
+// END, as std::from_chars reads it, which is strtof's result; null, VALUE untouched, for a value
+// out of range or a field of another form.
+const char* readLongDecimal(const char* start, const char* end, float* value) {
+  const char* p = start;
+  if (*p == '-') ++p;
+  if (!isDigit(*p) && *p != '.') return nullptr;
+  float read = 0.0f;
+  const std::from_chars_result result = std::from_chars(start, end, read);
+  if (result.ec != std::errc() || !endsField(*result.ptr)) return nullptr;
+  *value = read;
+  return result.ptr;
+}
 
 // The end of the hexadecimal digits of a "%f" field after its 0x prefix, at P: digits with at
 // most one point among them, then, after at least one digit, a binary exponent ('p', an optional
@@ -111,42 +100,31 @@ const char* hexadecimalEnd(const char* p) {
   return p == digitsStart ? nullptr : p;
 }
 
-// The end of what "%f" takes at START, or null where it gives up before converting; gathers the
-// digits of a plain decimal into DIGITS. It reads ahead by characters alone and cannot put back
-// more than one, so what it takes may end in an exponent without digits ("1e+"), which strtof then
-// leaves aside, or stop short of what strtof alone would read ("nan(1)" gives "nan").
-const char* floatEnd(const char* start, DecimalDigits* digits) {
+// The end of what "%f" takes at START, or null where it gives up before converting. It reads ahead
+// by characters alone and cannot put back more than one, so what it takes may end in an exponent
+// without digits ("1e+"), which strtof then leaves aside, or stop short of what strtof alone would
+// read ("nan(1)" gives "nan").
+const char* floatEnd(const char* start) {
   const char* p = start;
-  digits->setNegative(*p == '-');
   if (*p == '+' || *p == '-') ++p;
   const char* const unsignedStart = p;
   const char letter = toLower(*p);
   if (letter == 'n' || letter == 'i') {
-    digits->setNotPlain();
     if (letter == 'n') return matchWord(p, "nan");
     const char* end = matchWord(p, "inf");
     return end != nullptr && toLower(*end) == 'i' ? matchWord(end, "inity") : end;
   }
-  if (p[0] == '0' && toLower(p[1]) == 'x') {
-    digits->setNotPlain();
-    return hexadecimalEnd(p + 2);
-  }
+  if (p[0] == '0' && toLower(p[1]) == 'x') return hexadecimalEnd(p + 2);
   // Digits with at most one point among them, then, after at least one digit, an exponent.
   bool gotDigit = false;
-  for (; isDigit(*p); ++p) {
-    gotDigit = true;
-    digits->addDigit(*p, false);
-  }
+  for (; isDigit(*p); ++p) gotDigit = true;
   if (*p == '.') {
-    for (++p; isDigit(*p); ++p) {
-      gotDigit = true;
-      digits->addDigit(*p, true);
-    }
+    for (++p; isDigit(*p); ++p) gotDigit = true;
   }
   if (gotDigit && toLower(*p) == 'e') {
     ++p;
-    if (*p == '+' || *p == '-') digits->setNegativeExponent(*p++ == '-');
-    for (; isDigit(*p); ++p) digits->addExponentDigit(*p);
+    if (*p == '+' || *p == '-') ++p;
+    while (isDigit(*p)) ++p;
   }
   // A lone sign is no number.
   return p == unsignedStart ? nullptr : p;
@@ -177,6 +155,7 @@ bool convertWithLibrary(const char* start, const char* end, float* value) {
 
 BRXLineScanner::BRXLineScanner(const char* text)
     : text(text != nullptr ? text : ""),
+      textEnd(this->text + std::strlen(this->text)),
       cursor(this->text),
       conversions(0),
       stopped(false),
@@ -245,10 +224,12 @@ bool BRXLineScanner::readLong(int base, int32_t* value) {
 
 bool BRXLineScanner::readFloat(float* value) {
   if (!beginField()) return false;
-  DecimalDigits digits;
-  const char* end = floatEnd(cursor, &digits);
-  if (end == nullptr) return fail();
-  if (!digits.convert(value) && !convertWithLibrary(cursor, end, value)) return fail();
+  const char* end = readShortDecimal(cursor, value);
+  if (end == nullptr) end = readLongDecimal(cursor, textEnd, value);
+  if (end == nullptr) {
+    end = floatEnd(cursor);
+    if (end == nullptr || !convertWithLibrary(cursor, end, value)) return fail();
+  }
   return succeed(end);
 }
 
