@@ -1,6 +1,8 @@
 #include "app/copy_writer.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "app/native_path.h"
 #include "app/original_files.h"
 #include "foundation/platform/platform.h"
+#include "loader/brx_line_scanner.h"
 #include "loader/brx_model.h"
 
 namespace {
@@ -22,26 +25,8 @@ const char kClaimed[] = "it is the copy of another file of this model";
 // Room for what the temporary name adds to the copy's path, and more.
 const std::size_t kTemporaryNameRoom = 32;
 
-// The line type, colour and twelve numbers of a corrected stud line, with the blank before its name.
-const char kStudLineFormat[] = "1 %d %g %g %g %g %g %g %g %g %g %g %g %g ";
-const int kStudNumbersSize = 512;
-
-// Whether PATH exists. When that cannot be told, ERROR gets the reason (else 0) and the answer is
-// true: a copy that may be there is neither overwritten in safe mode nor passed over in delete mode.
-bool exists(const std::string& path, int* error) {
-  *error = 0;
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file != nullptr) {
-    std::fclose(file);
-    return true;
-  }
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  *error = errno != 0 ? errno : EIO;
-  return true;
-}
-
-// The system's words for ERROR; a failure that left no error number still gets a reason.
-const char* reasonFor(int error) { return std::strerror(error != 0 ? error : EIO); }
+// Room for a number as "%g" or std::to_chars writes a float, with its blank.
+const std::size_t kNumberSize = 32;
 
 // The text of REFERENCE with its sub-file name changed to the name of the copy for TRANSFORM.
 std::string redirectedLine(BRXModelLine* reference, const Mat4& transform) {
@@ -50,6 +35,23 @@ std::string redirectedLine(BRXModelLine* reference, const Mat4& transform) {
   const int32_t end = reference->getNameEnd();
   return std::string(text, static_cast<std::size_t>(start)) +
          replaceExtension(text + start, static_cast<std::size_t>(end - start), transform) + (text + end);
+}
+
+// Appends a blank and VALUE to TEXT: as "%g" writes it where that reads back as the same float, so
+// that the common short numbers keep their form, else in the shortest form that does.
+void appendNumber(float value, std::string* text) {
+  char number[kNumberSize];
+  const int length = std::snprintf(number, sizeof number, "%g", static_cast<double>(value));
+  float readBack = 0.0f;
+  BRXLineScanner scanner(number);
+  if (!std::isfinite(value) || (scanner.readFloat(&readBack) && readBack == value)) {
+    text->push_back(' ');
+    text->append(number, static_cast<std::size_t>(length));
+    return;
+  }
+  const std::to_chars_result shortest = std::to_chars(number, number + sizeof number, value);
+  text->push_back(' ');
+  text->append(number, shortest.ptr);
 }
 
 bool writeText(std::FILE* file, const char* text, std::size_t length) {
@@ -76,12 +78,14 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     deleteCopy(path);
   } else if (!claim(path, model)) {
     fail(kCannotWrite, path, kClaimed);
-  } else if (int error = 0; !modes.overwrite && exists(path, &error)) {
-    if (error != 0) {
-      fail(kCannotWrite, path, reasonFor(error));
-    } else if (modes.verbose) {
-      std::printf("Already have %s\n", path.c_str());
-    }
+  } else if (const platform::PathKind kind = platform::pathKind(path.c_str());
+             kind == platform::PathKind::kOther) {
+    fail(kCannotWrite, path, platform::describeError(platform::kNotARegularFile));
+  } else if (!modes.overwrite && kind == platform::PathKind::kUnknown) {
+    // A copy that may be there is not overwritten in safe mode.
+    fail(kCannotWrite, path, platform::describeError(errno));
+  } else if (!modes.overwrite && kind == platform::PathKind::kRegularFile) {
+    if (modes.verbose) std::printf("Already have %s\n", path.c_str());
   } else if (replaceCopy(path, model, transform, redirects)) {
     ++createdCount;
   }
@@ -94,14 +98,34 @@ bool CopyWriter::claim(const std::string& path, BRXModel* model) {
 }
 
 void CopyWriter::deleteCopy(const std::string& path) {
-  int unknown = 0;
-  if (!exists(path, &unknown)) return;
-  if (modes.verbose) std::printf("Deleting file %s\n", path.c_str());
-  if (std::remove(path.c_str()) == 0) {
-    ++deletedCount;
-  } else if (unknown == 0 || errno != ENOENT) {
-    // A copy whose presence could not be told and that turns out to be absent is no failure.
-    fail(kCannotDelete, path, reasonFor(errno));
+  switch (platform::pathKind(path.c_str())) {
+    case platform::PathKind::kNothing:
+      break;
+    case platform::PathKind::kOther:
+      fail(kCannotDelete, path, platform::describeError(platform::kNotARegularFile));
+      break;
+    case platform::PathKind::kRegularFile:
+    case platform::PathKind::kUnknown:
+      if (modes.verbose) std::printf("Deleting file %s\n", path.c_str());
+      if (platform::removeFile(path.c_str())) {
+        ++deletedCount;
+      } else if (errno != ENOENT) {
+        // A copy that another run removed meanwhile is gone all the same.
+        fail(kCannotDelete, path, platform::describeError(errno));
+      }
+      break;
+  }
+  deleteLeftoverTemporaries(path);
+}
+
+void CopyWriter::deleteLeftoverTemporaries(const std::string& path) {
+  for (const std::string& temporary : platform::temporariesBeside(path.c_str())) {
+    // Only what a run of this tool makes there is removed: a file, never a folder or a link.
+    if (platform::pathKind(temporary.c_str()) != platform::PathKind::kRegularFile) continue;
+    if (modes.verbose) std::printf("Deleting temporary file %s\n", temporary.c_str());
+    if (!platform::removeFile(temporary.c_str()) && errno != ENOENT) {
+      fail(kCannotDelete, temporary, platform::describeError(errno));
+    }
   }
 }
 
@@ -111,7 +135,7 @@ bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat
   errno = 0;
   std::FILE* file = platform::createTemporaryBeside(path.c_str(), temporary.data(), temporary.size());
   if (file == nullptr) {
-    fail(kCannotWrite, path, reasonFor(errno));
+    fail(kCannotWrite, path, platform::describeError(errno));
     return false;
   }
   bool complete = writeLines(file, model, transform, redirects) && std::fflush(file) == 0;
@@ -124,9 +148,11 @@ bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat
     complete = false;
     error = errno;
   }
-  if (!complete) {
-    std::remove(temporary.data());
-    fail(kCannotWrite, path, reasonFor(error));
+  if (complete) {
+    platform::forgetTemporary();
+  } else {
+    platform::removePendingTemporary();
+    fail(kCannotWrite, path, platform::describeError(error));
   }
   return complete;
 }
@@ -162,18 +188,15 @@ bool CopyWriter::writeStudLine(std::FILE* file, BRXModelLine* line, bool continu
   Mat4 flipped;
   multiplyMatrix(line->getMatrix(), localZFlip(), flipped);
   const ModelLineNumbers n = numbersOfTransform(flipped);
-  char numbers[kStudNumbersSize];
-  std::snprintf(numbers, sizeof numbers, kStudLineFormat, static_cast<int>(line->getColorNumber()),
-                static_cast<double>(n[0]), static_cast<double>(n[1]), static_cast<double>(n[2]),
-                static_cast<double>(n[3]), static_cast<double>(n[4]), static_cast<double>(n[5]),
-                static_cast<double>(n[6]), static_cast<double>(n[7]), static_cast<double>(n[8]),
-                static_cast<double>(n[9]), static_cast<double>(n[10]), static_cast<double>(n[11]));
+  std::string numbers = "1 " + std::to_string(line->getColorNumber());
+  for (float number : n) appendNumber(number, &numbers);
+  numbers.push_back(' ');
   // The name as written ends the line; where the line goes on in the next piece, whatever follows
   // the name stays too, so that the piece still joins on as it did.
   const char* name = line->getLine() + line->getNameStart();
   const std::size_t kept =
       continued ? std::strlen(name) : static_cast<std::size_t>(line->getNameEnd() - line->getNameStart());
-  return writeText(file, numbers, std::strlen(numbers)) && writeText(file, name, kept);
+  return writeText(file, numbers.data(), numbers.size()) && writeText(file, name, kept);
 }
 
 void CopyWriter::fail(const char* format, const std::string& path, const char* reason) {

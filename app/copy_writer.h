@@ -50,8 +50,10 @@ class CopyWriter : public RefObject {
  private:
   /// Whether PATH may be the copy of MODEL's file: no other file's copy took it before.
   bool claim(const std::string& path, BRXModel* model);
-  /// Removes the copy PATH if it exists.
+  /// Removes the copy PATH if it exists, and the temporaries for it that interrupted runs left.
   void deleteCopy(const std::string& path);
+  /// Removes the temporaries for the copy PATH that runs left which ended before they finished.
+  void deleteLeftoverTemporaries(const std::string& path);
   /// Writes the copy PATH of MODEL through a temporary file; false, after the report, on failure.
   bool replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
                    TypedObjectArray<BRXModelLine>* redirects);

@@ -126,7 +126,8 @@ bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   CopyWriter* writer = new CopyWriter(modes, originals);
   StudScan* scan = new StudScan(writer);
   const bool corrected = scan->processModel(root, identityMatrix());
-  const bool complete = !writer->hasFailed() && !scan->isCut();
+  // A load error of level error means some part of the tree was not read or not followed.
+  const bool complete = !writer->hasFailed() && !scan->isCut() && !errorShown;
   if (!complete) {
     std::printf("Correction incomplete for %s.\n", argument);
   } else if (corrected && modes.deleteMode) {

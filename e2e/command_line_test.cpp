@@ -205,7 +205,8 @@ TEST_F(LoadErrorTest, MissingLibraryIsAlwaysShown) {
   EXPECT_EQ(1, ExitCode());
 }
 
-// The loader goes on past a reference nested too deep, but reports it as an error: the file fails.
+// The loader goes on past a reference nested too deep, but reports it as an error: the file's
+// correction is incomplete and the run fails.
 TEST_F(LoadErrorTest, ErrorDuringASuccessfulLoadFailsTheRun) {
   const int depth = BRXModel::kMaxNestingDepth;
   for (int i = 0; i <= depth + 1; ++i) {
@@ -216,7 +217,7 @@ TEST_F(LoadErrorTest, ErrorDuringASuccessfulLoadFailsTheRun) {
   EXPECT_EQ(
       "General error in: f" + std::to_string(depth) + ".dat:\n    Sub-file f" + std::to_string(depth + 1) +
           ".dat is nested more than " + std::to_string(depth) +
-          " levels deep: not loaded.\nNo changes needed for f0.dat.\nNo changes needed for plain.dat.\n",
+          " levels deep: not loaded.\nCorrection incomplete for f0.dat.\nNo changes needed for plain.dat.\n",
       Run({"f0.dat", "plain.dat"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_EQ("No changes needed for plain.dat.\n", Run({"plain.dat"}));

@@ -59,9 +59,9 @@ const LineCase kLineCases[] = {
     {"HexadecimalColourInDecimal",
      {{"car.dat", "1 0x2A 1 2 3 -1 0 0 0 1 0 0 0 1 stud.dat\n"}},
      {{"car.kfs", "1 42 1 2 3 -1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
-    {"SixSignificantDigits",
+    {"ShortestFormThatReadsBackExactly",
      {{"car.dat", "1 16 1.5 -2.25 1234567 -1 0 0.000012345 0 1 0 0 0 1.0000001 stud.dat\n"}},
-     {{"car.kfs", "1 16 1.5 -2.25 1.23457e+06 -1 0 -1.2345e-05 0 1 0 0 0 -1 stud.dat\n"}}},
+     {{"car.kfs", "1 16 1.5 -2.25 1234567 -1 0 -1.2345e-05 0 1 0 0 0 -1.0000001 stud.dat\n"}}},
     {"TabsBetweenFields",
      {{"car.dat", "1\t16\t0\t0\t0\t-1\t0\t0\t0\t1\t0\t0\t0\t1\tstud.dat\n"}},
      {{"car.kfs", "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
@@ -223,9 +223,9 @@ TEST_F(CopyWriterTest, CopyThatCannotBeWrittenIsReported) {
   WriteAll(kPair);
   MakeFolder("sub.kf2/inside");
   Write("other.dat", mirrored("stud.dat"));
-  EXPECT_EQ("Couldn't write file sub.kf2: " + kFileOverFolderReason +
-                "\nCorrection incomplete for car.dat.\n"
-                "File created or updated: other.kfs.\n",
+  EXPECT_EQ("Couldn't write file sub.kf2: it is not a regular file\n"
+            "Correction incomplete for car.dat.\n"
+            "File created or updated: other.kfs.\n",
             Run({"car.dat", "other.dat"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_EQ(mirrored("sub.kf2"), ReadText("car.kfs"));
@@ -253,9 +253,9 @@ TEST_F(CopyWriterTest, CopyThatCannotBeDeletedIsReported) {
   WriteAll(kPair);
   Write("car.kfs", "old\n");
   MakeFolder("sub.kf2/inside");
-  EXPECT_EQ("Deleting file sub.kf2\nCouldn't delete file sub.kf2: " + kFullFolderRemovalReason +
-                "\nDeleting file car.kfs\n"
-                "Correction incomplete for car.dat.\n",
+  EXPECT_EQ("Couldn't delete file sub.kf2: it is not a regular file\n"
+            "Deleting file car.kfs\n"
+            "Correction incomplete for car.dat.\n",
             Run({"-d", "-v", "car.dat"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_FALSE(Exists("car.kfs"));

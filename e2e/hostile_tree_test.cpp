@@ -82,20 +82,21 @@ TEST_F(HostileTreeTest, NestingAtTheLimitIsCorrectedAndOneBeyondFails) {
   EXPECT_EQ(
       "General error in: l1024.dat:\n    Sub-file stud.dat is nested more than 1024 levels deep: not "
       "loaded.\n"
-      "No changes needed for car.ldr.\n",
+      "Correction incomplete for car.ldr.\n",
       RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_FALSE(Exists("car.kfs"));
 }
 
-// A folder of the referenced name is no file: the reference stays as written.
-TEST_F(HostileTreeTest, SubFileThatIsAFolderIsMissing) {
+// A folder of the referenced name is no file and is never read: it is reported as a sub-file that
+// cannot be read, and the reference stays as written.
+TEST_F(HostileTreeTest, SubFileThatIsAFolderCannotBeRead) {
   MakeFolder("sub.dat");
   Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
-  EXPECT_EQ("File not found error on line 1 in: car.ldr:\n    Error loading submodel sub.dat\n    " +
-                placing("sub.dat", kMirror) + "File created or updated: car.kfs.\n",
-            RunKeepingOriginals({"-v", "car.ldr"}));
-  EXPECT_EQ(0, ExitCode());
+  EXPECT_EQ("File not found error in: car.ldr:\n    Sub-file sub.dat could not be read: it is not a regular file\n"
+            "Correction incomplete for car.ldr.\n",
+            RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(1, ExitCode());
   EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
 }
 
@@ -175,9 +176,14 @@ TEST_F(HostileTreeTest, NamesOfFiveThousandCharactersAreRefused) {
   const std::string folder = std::string(2500, 'f') + "/" + std::string(2500, 'f') + "/car.ldr";
   EXPECT_EQ("Couldn't find directory for file " + folder + "\n", RunKeepingOriginals({folder}));
 
+  // The reference is cut where the reader stops, so what it names is never looked for.
   const std::string reference = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 " + name + ".dat\n";
   Write("car.ldr", reference + placing("stud.dat", kMirror));
-  EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ("Parse error on line 1 in: car.ldr:\n"
+            "    The line is longer than 2047 characters: its reference is not followed.\n    " +
+                reference.substr(0, 2047) + "\nCorrection incomplete for car.ldr.\n",
+            RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(1, ExitCode());
   EXPECT_EQ(reference + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
 }
 

@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "foundation/platform/platform.h"
 #include "foundation/string_utils.h"
 
 namespace {
 
-// Lines are read 2047 characters at a time; a longer physical line becomes several pieces.
-constexpr std::size_t kPieceLength = 2047;
 // The first size of the buffer that files are read into; it grows to hold the largest file.
 constexpr std::size_t kFirstReadSize = 64 * 1024;
+// What is read beyond a file's limit to see whether it goes on.
+constexpr std::size_t kBeyondLimit = 4096;
+// No file is read beyond this, whatever size is reported for it.
+constexpr std::size_t kReadLimit = std::numeric_limits<std::size_t>::max() / 2;
 
 }  // namespace
 
@@ -28,6 +32,13 @@ BRXFileText* BRXFileText::read(std::FILE* file, int* error) {
   BRXFileText* text = new BRXFileText();
   *error = 0;
   if (file == nullptr) return text;
+  // A file is read to its reported size and the allowance beyond, so that one that never ends (as
+  // some files of /proc do) cannot fill the memory.
+  unsigned long long reported = 0;
+  platform::reportedSize(file, &reported);
+  const std::size_t limit = reported < kReadLimit - kGrowthAllowance
+                                ? static_cast<std::size_t>(reported) + kGrowthAllowance
+                                : kReadLimit;
   // Read into one buffer kept for every file, then copied into a text of the exact size: no file
   // is read while another is.
   static std::vector<char> buffer(kFirstReadSize);
@@ -36,10 +47,16 @@ BRXFileText* BRXFileText::read(std::FILE* file, int* error) {
   std::size_t length = 0;
   for (;;) {
     length += std::fread(buffer.data() + length, 1, buffer.size() - length, file);
-    if (length < buffer.size()) break;
-    buffer.resize(buffer.size() * 2);
+    if (length < buffer.size() || length > limit) break;
+    // A block beyond the limit shows that the file goes on; some files are read in blocks only.
+    buffer.resize(std::min(buffer.size() * 2, limit + kBeyondLimit));
   }
-  if (std::ferror(file)) *error = errno != 0 ? errno : EIO;
+  if (length > limit) {
+    *error = EFBIG;
+    length = 0;
+  } else if (std::ferror(file)) {
+    *error = errno != 0 ? errno : EIO;
+  }
   // One byte more, for the terminator of the last piece.
   text->bytes = new char[length + 1];
   if (length != 0) std::memcpy(text->bytes, buffer.data(), length);

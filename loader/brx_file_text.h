@@ -23,8 +23,16 @@ class BRXFileText : public RefObject {
     bool inText;
   };
 
+  /// The most characters of a line that one read takes; a longer line becomes several pieces.
+  static constexpr std::size_t kPieceLength = 2047;
+
+  /// How much more than the size reported when it is opened a file may hold (it may grow while
+  /// it is read): 1 MiB.
+  static constexpr std::size_t kGrowthAllowance = 1024 * 1024;
+
   /// A new text (count 1, owned by the caller) holding what is left of FILE, or nothing for null.
-  /// ERROR gets 0, or the errno of a read error that ended the text before the end of the file.
+  /// ERROR gets 0, the errno of a read error that ended the text before the end of the file, or
+  /// EFBIG, with an empty text, when the file holds more than its reported size and the allowance.
   static BRXFileText* read(std::FILE* file, int* error);
 
   /// Cuts the next piece, from the first one on, into PIECE; false after the last.

@@ -60,7 +60,8 @@ BRXLine::BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Ref
       lineNumber(lineNumber),
       error(nullptr),
       valid(true),
-      continuation(false) {}
+      continuation(false),
+      cutShort(false) {}
 
 // A copy starts its own reference count; the recorded error is shared.
 BRXLine::BRXLine(const BRXLine& source)
@@ -71,7 +72,8 @@ BRXLine::BRXLine(const BRXLine& source)
       lineNumber(source.lineNumber),
       error(static_cast<BRXLoadError*>(retainObject(source.error))),
       valid(source.valid),
-      continuation(source.continuation) {}
+      continuation(source.continuation),
+      cutShort(source.cutShort) {}
 
 void BRXLine::dealloc() {
   dropLine();

@@ -64,6 +64,10 @@ class BRXLine : public RefObject {
   /// after the text of the line before it, with no line end between them.
   bool isContinuation() const { return continuation; }
   void setContinuation(bool continuesPrevious) { continuation = continuesPrevious; }
+  /// Whether the physical line goes on in the next piece: this text is cut short where the reader
+  /// stopped.
+  bool isCutShort() const { return cutShort; }
+  void setCutShort(bool goesOn) { cutShort = goesOn; }
 
  protected:
   /// Copies LINE, or keeps it and retains TEXTOWNER, which holds it; no error, valid.
@@ -87,6 +91,7 @@ class BRXLine : public RefObject {
   BRXLoadError* error;
   bool valid;
   bool continuation;
+  bool cutShort;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "loader/brx_model.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -187,6 +188,17 @@ TypedObjectArray<BRXLine>* BRXModel::getLineObjects() { return lineObjects; }
 
 int32_t BRXModel::getOwnLineCount() { return ownLineCount; }
 
+namespace {
+
+// A carriage return that is not part of the line end that the reader took off: the file ends its
+// lines with carriage returns alone, which are not taken for line ends.
+bool hasLoneCarriageReturn(const char* text) {
+  const char* carriageReturn = std::strchr(text, '\r');
+  return carriageReturn != nullptr && carriageReturn[1] != '\0';
+}
+
+}  // namespace
+
 bool BRXModel::read(std::FILE* file) {
   releaseObject(lineObjects);
   lineObjects = new TypedObjectArray<BRXLine>();
@@ -199,11 +211,21 @@ bool BRXModel::read(std::FILE* file) {
   }
   int32_t lineNumber = 0;
   bool continuing = false;
+  bool loneCarriageReturnSeen = false;
   BRXFileText::Piece piece;
   while (text->nextPiece(&piece)) {
     BRXLine* line = BRXLine::createLine(this, piece.text, ++lineNumber, piece.inText ? text : nullptr);
     line->setContinuation(continuing);
+    line->setCutShort(piece.continues);
     continuing = piece.continues;
+    if (!loneCarriageReturnSeen && hasLoneCarriageReturn(piece.text)) {
+      loneCarriageReturnSeen = true;
+      // The text itself is left out of the report: its carriage returns would garble it.
+      raiseFatalError(BRXErrorParse,
+                      "Line %d is ended by a carriage return alone; such line ends are not supported, "
+                      "and the lines after it are read as part of it.",
+                      static_cast<int>(lineNumber));
+    }
     lineObjects->addObject(line);
     line->release();
     if (line->getLineType() == BRXLineTypeComment) {
@@ -215,7 +237,10 @@ bool BRXModel::read(std::FILE* file) {
     ownLineCount = static_cast<int32_t>(lineObjects->getCount());
   }
   currentSection = nullptr;
-  if (error != 0) {
+  if (error == EFBIG) {
+    raiseFatalError(BRXErrorGeneral, "The file holds more than its size when opened and %d MiB more: not read.",
+                    static_cast<int>(BRXFileText::kGrowthAllowance >> 20));
+  } else if (error != 0) {
     raiseFatalError(BRXErrorGeneral, "Could not read the file to its end: %s", std::strerror(error));
   }
   return error == 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "loader/brx_color.h"
+#include "loader/brx_file_text.h"
 #include "loader/brx_line_scanner.h"
 #include "loader/brx_model.h"
 
@@ -69,11 +70,23 @@ bool BRXModelLine::parse() {
   scanner.readInteger(&colorNumber);
   for (float& number : numbers) scanner.readFloat(&number);
   scanner.readWord(name, sizeof name);
-  // A name that fills the buffer and goes on is too long to be a file of this system.
-  const char next = scanner.count() == kModelLineFields ? getLine()[scanner.position()] : '\0';
-  if (scanner.count() != kModelLineFields || (next != '\0' && !BRXLineScanner::isSpace(next))) {
+  // A name that fills the buffer and goes on is too long to be a file of this system. One that
+  // runs into a carriage return is followed by more lines that a carriage return alone ended: a
+  // corrected line would lose them.
+  const char* const rest = scanner.count() == kModelLineFields ? getLine() + scanner.position() : "";
+  const bool complete = scanner.count() == kModelLineFields &&
+                        (rest[0] == '\0' ? !isCutShort()
+                                          : BRXLineScanner::isSpace(rest[0]) && (rest[0] != '\r' || rest[1] == '\0'));
+  if (!complete) {
     setValid(false);
-    setError(BRXErrorParse, "Error parsing model line.");
+    if (isCutShort()) {
+      // The reference is cut where the reader stopped: what it names cannot be told.
+      setError(BRXErrorParse, "The line is longer than %d characters: its reference is not followed.",
+               static_cast<int>(BRXFileText::kPieceLength));
+      getError()->setLevel(LevelError);
+    } else {
+      setError(BRXErrorParse, "Error parsing model line.");
+    }
     return false;
   }
   // The name is the run of non-blanks that ends where the scan stopped.

@@ -178,16 +178,21 @@ TEST_F(ModelLineTest, NameOfTheBufferSizeOrLongerIsRejectedWithoutOverrun) {
 }
 
 // Every white space character ends the name as it ends any field, also after a name that fills the
-// buffer: such a name is complete, not too long.
+// buffer: such a name is complete, not too long. A carriage return with more text after it is the
+// line end of a file whose lines a carriage return alone ends: the text after it is other lines,
+// which a corrected line would lose.
 TEST_F(ModelLineTest, AnyWhiteSpaceEndsTheName) {
   const std::string prefix = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 ";
   const std::string longest(1023, 'n');
   bench.owner->addSubModel(longest, false, new BRXModel);
-  for (const std::string& text : {prefix + "a.dat\vb", prefix + "a.dat\fb", prefix + "a.dat\rb",
-                                  prefix + "a.dat\n", prefix + longest + "\v", prefix + longest + "\r"}) {
+  for (const std::string& text : {prefix + "a.dat\vb", prefix + "a.dat\fb", prefix + "a.dat\n",
+                                  prefix + longest + "\v", prefix + longest + "\r"}) {
     SCOPED_TRACE(text.substr(0, 40));
     EXPECT_TRUE(modelLine(text.c_str())->parse());
   }
+  BRXModelLine* linesInOne = modelLine((prefix + "a.dat\r1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat").c_str());
+  EXPECT_FALSE(linesInOne->parse());
+  EXPECT_STREQ("Error parsing model line.", linesInOne->getError()->getMessage());
 }
 
 TEST_F(ModelLineTest, HoldsOneReferenceOnEachSubModelWhileItLives) {

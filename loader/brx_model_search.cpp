@@ -79,7 +79,8 @@ std::FILE* BRXModel::openSubFile(const char* subName, char* path) {
   std::FILE* file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kPathSize, &place);
   if (place == BRXSubFileUnreadable) {
     const int reason = errno;
-    raiseFatalError(BRXErrorFileNotFound, "Sub-file %s could not be read: %s", path, std::strerror(reason));
+    raiseFatalError(BRXErrorFileNotFound, "Sub-file %s could not be read: %s", path,
+                    platform::describeError(reason));
   }
   if (place == BRXSubFileInParts) {
     foundInParts = true;

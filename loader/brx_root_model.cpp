@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/dictionary.h"
+#include "foundation/platform/platform.h"
 #include "loader/brx_color.h"
 
 BRXRootModel::BRXRootModel()
@@ -67,7 +68,7 @@ bool BRXRootModel::load(const char* path) {
     raiseFatalError(BRXErrorGeneral, "Could not find LDraw directory.");
     return false;
   }
-  std::FILE* file = path == nullptr ? nullptr : std::fopen(path, "rb");
+  std::FILE* file = platform::openRegularFile(path);
   rootModel = this;
   if (file == nullptr) {
     raiseFatalError(BRXErrorFileNotFound, "Could not find main model file.");

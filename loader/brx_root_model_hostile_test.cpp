@@ -138,18 +138,18 @@ TEST_F(HostileLoadTest, TenMegabytesOfBinaryDataLoad) {
   EXPECT_GT(root->getLineObjects()->getCount(), 10000u);
 }
 
-// A name longer than any path is a parse error, not an overflow; the rest of its physical line comes
-// in pieces of its own, which parse as nothing.
+// A name longer than any path is a parse error, not an overflow, and one of level error: the reference
+// is not followed. The rest of its physical line comes in pieces of its own, which parse as nothing.
 TEST_F(HostileLoadTest, NameOfFiveThousandCharactersIsRefused) {
   const std::string name(5000, 'n');
   Load(placing(name + ".dat") + placing("x/" + name));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(nullptr, firstSubModel(root));
   EXPECT_EQ(
-      "W Parse error main.ldr:1: Error parsing model line.\n"
+      "E Parse error main.ldr:1: The line is longer than 2047 characters: its reference is not followed.\n"
       "W Parse error main.ldr:2: Couldn't parse line.\n"
       "W Parse error main.ldr:3: Couldn't parse line.\n"
-      "W Parse error main.ldr:4: Error parsing model line.\n"
+      "E Parse error main.ldr:4: The line is longer than 2047 characters: its reference is not followed.\n"
       "W Parse error main.ldr:5: Couldn't parse line.\n"
       "W Parse error main.ldr:6: Couldn't parse line.\n",
       postedLoadErrors());

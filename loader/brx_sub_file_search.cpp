@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "foundation/platform/platform.h"
 #include "loader/brx_model.h"
@@ -25,18 +23,9 @@ void copyCut(const std::string& text, char* buffer, std::size_t size) {
   buffer[length] = '\0';
 }
 
-// A device or a pipe named in a model file could be read forever; only plain files are models.
-bool isRegularFile(const char* path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
-}
-
-// Whether an open of PATH that failed with ERROR failed on a file that is there. Some systems
-// refuse to open a folder as a file; a folder is passed over, not refused.
-bool isUnreadableFile(const char* path, int error) {
-  std::error_code ignored;
-  return error != 0 && error != ENOENT && error != ENOTDIR && !std::filesystem::is_directory(path, ignored);
-}
+// Whether an open of a candidate that failed with ERROR failed on something that is there: a file
+// that cannot be read, or a folder, pipe or device, which is never read.
+bool isUnreadableFile(int error) { return error != 0 && error != ENOENT && error != ENOTDIR; }
 
 std::string acceptedOrEmpty(const char* directory) {
   if (directory == nullptr || !BRXModel::isLibraryDirectory(directory)) {
@@ -76,21 +65,18 @@ std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* n
       continue;
     }
     errno = 0;
-    std::FILE* file = platform::openListedAnyCase(candidate.c_str(), "rb", path, size);
+    std::FILE* file = platform::openListedAnyCase(candidate.c_str(), path, size);
     if (file == nullptr) {
       // A file that is there but cannot be read must not pass for a missing one: the model would
       // be corrected without it and the run reported as a success.
-      if (refusal == 0 && isUnreadableFile(candidate.c_str(), errno)) {
+      if (refusal == 0 && isUnreadableFile(errno)) {
         refusal = errno;
         refused = candidate;
       }
       continue;
     }
-    if (isRegularFile(path)) {
-      *place = candidatePlace;
-      return file;
-    }
-    std::fclose(file);
+    *place = candidatePlace;
+    return file;
   }
   if (refusal != 0) {
     copyCut(refused, path, size);

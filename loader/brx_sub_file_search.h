@@ -20,11 +20,12 @@ enum BRXSubFilePlace : int {
 /// "%s/PARTS/%s", "%s/MODELS/%s".
 std::string subFileCandidate(BRXSubFilePlace place, const char* libraryDirectory, const char* name);
 
-/// Opens ("rb", any letter case) the first candidate for NAME that is a regular file and writes its
+/// Opens (any letter case) the first candidate for NAME that is a regular file and writes its
 /// path as found on disk into PATH of SIZE bytes, else the last path tried (cut to fit). PLACE
 /// gets where it was found, BRXSubFileNowhere with a null result, or BRXSubFileUnreadable when a
-/// candidate exists but could not be opened: PATH then names it and errno tells why. Candidates that the folder
-/// listings lack are passed over without trying them on disk.
+/// candidate exists but could not be opened or is no regular file (a folder, pipe or device, never
+/// read): PATH then names it and errno tells why (platform::describeError gives the words).
+/// Candidates that the folder listings lack are passed over without trying them on disk.
 std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* name, char* path,
                                      std::size_t size, BRXSubFilePlace* place);
 

@@ -217,33 +217,35 @@ bool changeDirectoryAnyCase(const char* path) {
   return resolveAnyCase(path, true, &resolved) == Match::kFound && chdir(resolved.c_str()) == 0;
 }
 
-std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::size_t size) {
+std::FILE* openAnyCase(const char* path, char* found, std::size_t size) {
   // A case-insensitive match has the length of PATH, so a PATH that does not fit never will.
-  if (path == nullptr || mode == nullptr || std::strlen(path) >= size) return nullptr;
-  std::FILE* file = std::fopen(path, mode);
+  if (path == nullptr || std::strlen(path) >= size) return nullptr;
+  std::FILE* file = openRegularFile(path);
   if (file != nullptr) {
     copyBounded(path, std::strlen(path), found, size);
     return file;
   }
+  // Something that is there but is no regular file is refused as it is written.
+  if (errno == kNotARegularFile) return nullptr;
   std::string resolved;
-  if (resolveAnyCase(path, true, &resolved) == Match::kFound) file = std::fopen(resolved.c_str(), mode);
+  if (resolveAnyCase(path, true, &resolved) == Match::kFound) file = openRegularFile(resolved.c_str());
   if (file != nullptr) copyBounded(resolved, found, size);
   return file;
 }
 
-std::FILE* openListedAnyCase(const char* path, const char* mode, char* found, std::size_t size) {
-  if (path == nullptr || mode == nullptr || std::strlen(path) >= size) return nullptr;
+std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size) {
+  if (path == nullptr || std::strlen(path) >= size) return nullptr;
   std::string resolved;
   switch (resolveListed(path, &resolved)) {
     case Match::kAbsent:
       errno = ENOENT;
       return nullptr;
     case Match::kUnlisted:
-      return openAnyCase(path, mode, found, size);
+      return openAnyCase(path, found, size);
     case Match::kFound:
       break;
   }
-  std::FILE* file = std::fopen(resolved.c_str(), mode);
+  std::FILE* file = openRegularFile(resolved.c_str());
   if (file != nullptr) copyBounded(resolved, found, size);
   return file;
 }

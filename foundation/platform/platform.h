@@ -1,8 +1,12 @@
 #ifndef KNOBFLIP_FOUNDATION_PLATFORM_PLATFORM_H
 #define KNOBFLIP_FOUNDATION_PLATFORM_PLATFORM_H
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 /// Operating-system services beyond the C library. Each function has one implementation per
 /// system, in platform_posix.cpp and platform_windows.cpp; nothing else in the tree tests for one.
@@ -19,18 +23,47 @@ bool changeDirectory(const char* path);
 /// against their folders' entries ignoring letter case (POSIX; on Windows the file system does that).
 bool changeDirectoryAnyCase(const char* path);
 
-/// Opens the file PATH with MODE ("rb"); where it does not open as written, each component is
+/// The error number that the opening functions below give a path that leads to something other
+/// than a regular file: a folder, pipe, device or socket. It is none of the system's numbers.
+constexpr int kNotARegularFile = -1;
+
+/// The words for the error number ERROR, kNotARegularFile included; a failure that left no error
+/// number still gets a reason.
+inline const char* describeError(int error) {
+  if (error == kNotARegularFile) return "it is not a regular file";
+  return std::strerror(error != 0 ? error : EIO);
+}
+
+/// Opens the file PATH for reading in binary mode without ever waiting on it: only a regular file
+/// (or a link to one) opens, and nothing else is read from; anything else gives null with errno
+/// kNotARegularFile. Returns null with errno set when it cannot be opened.
+std::FILE* openRegularFile(const char* path);
+
+/// The size in bytes that the system reports for the open FILE; false when it reports none.
+bool reportedSize(std::FILE* file, unsigned long long* size);
+
+/// What a path leads to, links followed.
+enum class PathKind { kNothing, kRegularFile, kOther, kUnknown };
+
+/// What PATH leads to, asked of the file system without opening it; kUnknown (errno then says
+/// why) when that cannot be told.
+PathKind pathKind(const char* path);
+
+/// Removes the file PATH; never a folder. False on failure, with errno set to the reason.
+bool removeFile(const char* path);
+
+/// Opens the regular file PATH as openRegularFile does; where it does not open as written, each component is
 /// matched against its folder's entries ignoring ASCII letter case (an exact match first, else the
 /// first match in byte order). On success writes the path as found on disk (same form as PATH,
 /// relative stays relative) into FOUND of SIZE bytes. Returns null when nothing matches or FOUND is
 /// too small. Each folder is listed at most once per process, so an entry made later is found only
 /// under its exact name.
-std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::size_t size);
+std::FILE* openAnyCase(const char* path, char* found, std::size_t size);
 
 /// Opens PATH as openAnyCase does, except that where the folder listings show no entry that
 /// matches, nothing is tried on disk: an entry made after its folder was listed is not found. Where
 /// a folder on the way cannot be listed, PATH is opened as openAnyCase opens it.
-std::FILE* openListedAnyCase(const char* path, const char* mode, char* found, std::size_t size);
+std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size);
 
 /// Reads BaseDirectory of section LDraw from the user's ldraw.ini into BUFFER of SIZE bytes.
 /// Returns the length read, 0 (BUFFER empty) when there is no such file, section or key, or when
@@ -73,8 +106,27 @@ inline bool isSameFile(const char* first, const char* second) {
 
 /// Creates and opens for writing (text mode) a new file with a unique name in the folder of
 /// PATH, with the permissions of any new file, and writes its name into TEMPORARY of SIZE bytes.
-/// Returns null on failure, leaving no file behind.
+/// Returns null on failure, leaving no file behind. Until forgetTemporary is called, the file is
+/// the one that removePendingTemporary removes: an interruption or an allocation failure then
+/// leaves no partial file.
 std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size);
+
+/// The temporary made last is no longer to be removed: it was moved into place or removed.
+void forgetTemporary();
+
+/// Removes the temporary that createTemporaryBeside made last unless it was forgotten. Safe to
+/// call from a signal handler.
+void removePendingTemporary();
+
+/// The names (with the folder of PATH) of the files in the folder of PATH that createTemporaryBeside
+/// names as it names the temporaries for PATH: those of runs that ended before they finished.
+std::vector<std::string> temporariesBeside(const char* path);
+
+/// Makes an interruption of the run (SIGINT, SIGTERM, SIGHUP on POSIX; Ctrl-C, Ctrl-Break and
+/// closing the console on Windows) remove the pending temporary before the process ends as it
+/// would have, and makes a file-size limit fail the write instead of ending the process (SIGXFSZ
+/// ignored; Windows has no such signal).
+void handleInterruptions();
 
 /// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure, with errno
 /// set to the reason.

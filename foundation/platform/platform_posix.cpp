@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,15 +22,49 @@ std::string homeLibraryDirectory() {
   return std::string(home) + "/ldraw";
 }
 
-/// The permissions that a file created by fopen gets: read and write for all, less the umask.
-mode_t newFileMode() {
-  // The umask can only be read by setting it; set it straight back.
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+}  // namespace
+
+std::FILE* openRegularFile(const char* path) {
+  if (path == nullptr) return nullptr;
+  // Without O_NONBLOCK a pipe would wait for a writer here; the open file is then asked what it
+  // is, so that nothing can change between the question and the open.
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return nullptr;
+  struct stat status;
+  std::FILE* file = nullptr;
+  int error = 0;
+  if (fstat(descriptor, &status) != 0) {
+    error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = kNotARegularFile;
+  } else {
+    file = fdopen(descriptor, "rb");
+    error = errno;
+  }
+  if (file == nullptr) {
+    close(descriptor);
+    errno = error;
+  }
+  return file;
 }
 
-}  // namespace
+bool reportedSize(std::FILE* file, unsigned long long* size) {
+  struct stat status;
+  if (file == nullptr || fstat(fileno(file), &status) != 0 || status.st_size < 0) return false;
+  *size = static_cast<unsigned long long>(status.st_size);
+  return true;
+}
+
+PathKind pathKind(const char* path) {
+  struct stat status;
+  if (path == nullptr) return PathKind::kUnknown;
+  if (stat(path, &status) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? PathKind::kNothing : PathKind::kUnknown;
+  }
+  return S_ISREG(status.st_mode) ? PathKind::kRegularFile : PathKind::kOther;
+}
+
+bool removeFile(const char* path) { return path != nullptr && unlink(path) == 0; }
 
 bool currentDirectory(char* buffer, std::size_t size) {
   return buffer != nullptr && size != 0 && getcwd(buffer, size) != nullptr;
@@ -63,24 +99,6 @@ bool identifyFile(const char* path, FileIdentity* identity) {
   identity->volume = static_cast<unsigned long long>(status.st_dev);
   identity->index = static_cast<unsigned long long>(status.st_ino);
   return true;
-}
-
-std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size) {
-  if (path == nullptr) return nullptr;
-  // A hidden name in the same folder, so that replaceFile moves it within one file system.
-  const char* slash = std::strrchr(path, '/');
-  const char* name = slash != nullptr ? slash + 1 : path;
-  const std::string pattern = std::string(path, name) + "." + name + ".XXXXXX";
-  if (!copyBounded(pattern, temporary, size)) return nullptr;
-  const int descriptor = mkstemp(temporary);
-  if (descriptor < 0) return nullptr;
-  // mkstemp leaves the file to its owner alone; a written copy gets the mode of any new file.
-  std::FILE* file = fchmod(descriptor, newFileMode()) == 0 ? fdopen(descriptor, "w") : nullptr;
-  if (file == nullptr) {
-    close(descriptor);
-    unlink(temporary);
-  }
-  return file;
 }
 
 bool replaceFile(const char* from, const char* to) {

@@ -41,7 +41,7 @@ std::string PlatformTest::Read(const std::string& path) {
 
 std::string PlatformTest::Open(const std::string& path, std::size_t size, Opener open) {
   char found[1024] = "unchanged";
-  std::FILE* file = open(path.c_str(), "rb", found, size);
+  std::FILE* file = open(path.c_str(), found, size);
   if (file == nullptr) return std::string("(none) ") + found;
   std::string content;
   for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) content.push_back(static_cast<char>(c));

@@ -22,7 +22,7 @@ class PlatformTest : public ::testing::Test {
   /// The bytes of the file PATH, or "" when it cannot be read.
   static std::string Read(const std::string& path);
   /// How a test opens a file: openAnyCase or openListedAnyCase.
-  using Opener = std::FILE* (*)(const char* path, const char* mode, char* found, std::size_t size);
+  using Opener = std::FILE* (*)(const char* path, char* found, std::size_t size);
 
   /// The path that OPEN found for PATH and the content that it read, or "(none)".
   static std::string Open(const std::string& path, std::size_t size = 1024,

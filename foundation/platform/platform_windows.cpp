@@ -43,6 +43,30 @@ void setErrnoFromLastError() {
   errno = condition.category() == std::generic_category() ? condition.value() : EIO;
 }
 
+// The temporary to remove when the run ends early. An interruption is handled on a thread of its
+// own, so the path is guarded by a lock.
+char gPendingPath[MAX_PATH * 4];
+bool gPending = false;
+SRWLOCK gPendingGuard = SRWLOCK_INIT;
+
+class PendingLock {
+ public:
+  PendingLock() { AcquireSRWLockExclusive(&gPendingGuard); }
+  ~PendingLock() { ReleaseSRWLockExclusive(&gPendingGuard); }
+  PendingLock(const PendingLock&) = delete;
+  PendingLock& operator=(const PendingLock&) = delete;
+};
+
+/// What follows a copy's name in the names of its temporaries, before a serial number: this
+/// process's id between ".tmp" and "-".
+std::string temporaryInfix() { return ".tmp" + std::to_string(GetCurrentProcessId()) + "-"; }
+
+BOOL WINAPI removeOnInterruption(DWORD) {
+  removePendingTemporary();
+  // Not handled here: the system's own handler ends the process as it would have.
+  return FALSE;
+}
+
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 /// Whether PATH depends on neither the working directory nor the current drive: "C:\x", "C:/x" or
@@ -87,18 +111,77 @@ bool changeDirectory(const char* path) { return path != nullptr && _chdir(path) 
 // The file system ignores letter case itself.
 bool changeDirectoryAnyCase(const char* path) { return changeDirectory(path); }
 
+std::FILE* openRegularFile(const char* path) {
+  if (path == nullptr) return nullptr;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    // Windows refuses to open a folder as a file; it is refused here as anything else that is no
+    // regular file is.
+    const int error = errno;
+    const DWORD attributes = GetFileAttributesA(path);
+    errno = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                ? kNotARegularFile
+                : error;
+    return nullptr;
+  }
+  // A device such as CON or a pipe opens as a file; reading it could wait for ever.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
+    std::fclose(file);
+    errno = kNotARegularFile;
+    return nullptr;
+  }
+  return file;
+}
+
+bool reportedSize(std::FILE* file, unsigned long long* size) {
+  LARGE_INTEGER length;
+  if (file == nullptr ||
+      GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &length) == 0 ||
+      length.QuadPart < 0) {
+    return false;
+  }
+  *size = static_cast<unsigned long long>(length.QuadPart);
+  return true;
+}
+
+PathKind pathKind(const char* path) {
+  if (path == nullptr) return PathKind::kUnknown;
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return PathKind::kNothing;
+    setErrnoFromLastError();
+    return PathKind::kUnknown;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::kOther;
+  // Names such as NUL or COM1 lead to devices in every folder.
+  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return PathKind::kRegularFile;
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  return type == FILE_TYPE_DISK ? PathKind::kRegularFile : PathKind::kOther;
+}
+
+bool removeFile(const char* path) {
+  if (path == nullptr) return false;
+  if (DeleteFileA(path) != 0) return true;
+  setErrnoFromLastError();
+  return false;
+}
+
 // The file system ignores letter case itself; the path reported is the one on disk, as elsewhere,
 // so that a name is the same whichever case a reference wrote it in.
-std::FILE* openAnyCase(const char* path, const char* mode, char* found, std::size_t size) {
-  if (path == nullptr || mode == nullptr || std::strlen(path) >= size) return nullptr;
-  std::FILE* file = std::fopen(path, mode);
+std::FILE* openAnyCase(const char* path, char* found, std::size_t size) {
+  if (path == nullptr || std::strlen(path) >= size) return nullptr;
+  std::FILE* file = openRegularFile(path);
   if (file != nullptr) copyBounded(inOnDiskLetterCase(path), found, size);
   return file;
 }
 
 // Nothing is listed here: the system matches names itself.
-std::FILE* openListedAnyCase(const char* path, const char* mode, char* found, std::size_t size) {
-  return openAnyCase(path, mode, found, size);
+std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size) {
+  return openAnyCase(path, found, size);
 }
 
 std::size_t readIniLibraryDirectory(char* buffer, std::size_t size) {
@@ -144,24 +227,77 @@ bool identifyFile(const char* path, FileIdentity* identity) {
 std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size) {
   if (path == nullptr) return nullptr;
   static unsigned serial = 0;
-  const std::string stem = std::string(path) + ".tmp" + std::to_string(GetCurrentProcessId()) + "-";
+  const std::string stem = std::string(path) + temporaryInfix();
   // Names are tried until one is new; an exclusive create makes the choice safe.
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!copyBounded(stem + std::to_string(serial++), temporary, size)) return nullptr;
-    const int descriptor = _open(temporary, _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
-    if (descriptor < 0) {
-      if (errno == EEXIST) continue;
+    // Shared for deletion, so that an interruption can remove it while it is open.
+    const HANDLE handle = CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      setErrnoFromLastError();
       return nullptr;
     }
-    std::FILE* file = _fdopen(descriptor, "w");
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
+    std::FILE* file = descriptor < 0 ? nullptr : _fdopen(descriptor, "w");
     if (file == nullptr) {
-      _close(descriptor);
-      std::remove(temporary);
+      if (descriptor < 0) {
+        CloseHandle(handle);
+      } else {
+        _close(descriptor);
+      }
+      DeleteFileA(temporary);
+      return nullptr;
+    }
+    const PendingLock lock;
+    if (std::strlen(temporary) < sizeof gPendingPath) {
+      std::strcpy(gPendingPath, temporary);
+      gPending = true;
     }
     return file;
   }
   return nullptr;
 }
+
+void forgetTemporary() {
+  const PendingLock lock;
+  gPending = false;
+}
+
+void removePendingTemporary() {
+  const PendingLock lock;
+  if (gPending) DeleteFileA(gPendingPath);
+  gPending = false;
+}
+
+std::vector<std::string> temporariesBeside(const char* path) {
+  std::vector<std::string> found;
+  if (path == nullptr) return found;
+  const std::string copy = path;
+  const std::size_t slash = copy.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? std::string() : copy.substr(0, slash + 1);
+  // Those of any process: the copy's name, ".tmp", a process id, '-' and a serial number.
+  const std::string prefix = lowerAscii(copy.substr(folder.size()) + ".tmp");
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = FindFirstFileA((copy + ".tmp*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::string name = entry.cFileName;
+    const std::size_t dash = name.find('-', prefix.size());
+    const bool digitsAround = dash != std::string::npos && dash > prefix.size() && dash + 1 < name.size() &&
+                              name.find_first_not_of("0123456789", prefix.size()) == dash &&
+                              name.find_first_not_of("0123456789", dash + 1) == std::string::npos;
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && name.size() > prefix.size() &&
+        lowerAscii(name.substr(0, prefix.size())) == prefix && digitsAround) {
+      found.push_back(folder + name);
+    }
+  } while (FindNextFileA(search, &entry) != 0);
+  FindClose(search);
+  return found;
+}
+
+void handleInterruptions() { SetConsoleCtrlHandler(removeOnInterruption, TRUE); }
 
 bool replaceFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;

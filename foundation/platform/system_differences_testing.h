@@ -19,10 +19,7 @@ inline constexpr bool kTextModeTranslatesLineEnds = kOnWindows;
 /// set up before it; on Windows the child is the test program started anew.
 inline constexpr bool kDeathTestsCanFork = !kOnWindows;
 
-/// The reasons the C library gives where the systems refuse in their own ways: a file moved over a
-/// folder, a folder holding files removed as a file, and a file name too long for the file system.
-inline const std::string kFileOverFolderReason = kOnWindows ? "Permission denied" : "Is a directory";
-inline const std::string kFullFolderRemovalReason = kOnWindows ? "Permission denied" : "Directory not empty";
+/// The reason the C library gives, in each system's way, for a file name too long for the file system.
 inline const std::string kNameTooLongReason = kOnWindows ? "No such file or directory" : "File name too long";
 
 /// What a line feed written to a text-mode stream becomes.
