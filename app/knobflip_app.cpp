@@ -1,6 +1,5 @@
 #include "app/knobflip_app.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -10,15 +9,13 @@
 #include "app/original_files.h"
 #include "app/stud_scan.h"
 #include "foundation/alert_center.h"
+#include "foundation/ascii_case.h"
 #include "foundation/platform/platform.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_load_error.h"
 #include "loader/brx_root_model.h"
 
 namespace {
-
-// Paths and names are built in buffers of this size, so they are limited to one byte less.
-const unsigned kPathSize = 1024;
 
 const char kBothModes[] = "Warning: -s and -d both specified; ignoring -d.\n";
 
@@ -43,17 +40,6 @@ const char kUsage[] =
     "If you don't have an ldraw.ini file that specifies your LDraw directory, set\n"
     "the LDRAWDIR environment variable to contain the full path to your LDraw\n"
     "directory.\n";
-
-// Options are matched whole, ignoring letter case.
-bool isOption(const char* argument, const char* option) {
-  for (; *argument != '\0' && *option != '\0'; ++argument, ++option) {
-    if (std::toupper(static_cast<unsigned char>(*argument)) !=
-        std::toupper(static_cast<unsigned char>(*option))) {
-      return false;
-    }
-  }
-  return *argument == *option;
-}
 
 void printDirectoryNotFound(const char* path) { std::printf("Couldn't find directory for file %s\n", path); }
 
@@ -80,7 +66,7 @@ bool enterDirectoryOf(char* path, char* slash, char* buffer, unsigned size) {
 }  // namespace
 
 int KnobflipApp::run(int argc, const char* const* argv) {
-  char startDirectory[kPathSize];
+  char startDirectory[kTextBufferSize];
   // Without its start directory the run cannot find relative names again after the first file.
   bool inStartDirectory = platform::currentDirectory(startDirectory, sizeof startDirectory);
   AlertCenter::subscribe(BRXLoadError::kAlertKind, this,
@@ -90,7 +76,7 @@ int KnobflipApp::run(int argc, const char* const* argv) {
   BRXModel::libraryDirectory();
 
   int result = 0;
-  char fullPath[kPathSize];
+  char fullPath[kTextBufferSize];
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (processOption(argument)) continue;
@@ -152,10 +138,11 @@ bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
 
 bool KnobflipApp::processOption(const char* argument) {
   if (optionsEnded) return false;
-  bool safe = isOption(argument, "-s");
-  bool remove = isOption(argument, "-d");
-  bool loud = isOption(argument, "-v");
-  if (isOption(argument, "--")) {
+  // Options are matched whole, ignoring letter case.
+  bool safe = equalsNoCase(argument, "-s");
+  bool remove = equalsNoCase(argument, "-d");
+  bool loud = equalsNoCase(argument, "-v");
+  if (equalsNoCase(argument, "--")) {
     optionsEnded = true;
   } else if ((safe || remove || loud) && filenameSeen) {
     std::printf("Error: -%c specified after a filename; ignoring.\n", safe ? 's' : remove ? 'd' : 'v');

@@ -5,13 +5,6 @@
 
 #include "foundation/string_utils.h"
 
-namespace {
-
-// A line of up to 1023 characters, line feed included, and its terminator.
-constexpr int kLineBufferSize = 1024;
-
-}  // namespace
-
 StringArray::StringArray(uint32_t capacity, int32_t caseSensitive)
     : PtrArray(capacity), caseSensitive(caseSensitive) {}
 
@@ -107,7 +100,8 @@ int StringArray::compare(const char* element, const char* argument) const {
 int32_t StringArray::indexOfString(const char* string) const {
   for (uint32_t i = 0; i < count; i++) {
     const char* element = static_cast<const char*>(items[i]);
-    bool matches = string == nullptr ? element == nullptr : element != nullptr && compare(element, string) == 0;
+    bool matches =
+        string == nullptr ? element == nullptr : element != nullptr && compare(element, string) == 0;
     if (matches) {
       return static_cast<int32_t>(i);
     }
@@ -138,15 +132,16 @@ bool StringArray::readFile(const char* path) {
   if (file == nullptr) {
     return false;
   }
-  char line[kLineBufferSize];
-  while (std::fgets(line, kLineBufferSize, file) != nullptr) {
+  // A line of up to kTextBufferSize - 1 characters, line feed included, and its terminator.
+  char line[kTextBufferSize];
+  while (std::fgets(line, static_cast<int>(sizeof line), file) != nullptr) {
     std::size_t length = std::strlen(line);
     if (length > 0 && line[length - 1] == '\n') {
       line[--length] = '\0';
       if (length > 0 && line[length - 1] == '\r') {
         line[--length] = '\0';
       }
-    } else if (length == kLineBufferSize - 1) {
+    } else if (length == sizeof line - 1) {
       std::fputs("Line too long.\n", stderr);
       std::fclose(file);
       return false;

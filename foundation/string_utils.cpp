@@ -1,18 +1,17 @@
 #include "foundation/string_utils.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "foundation/ascii_case.h"
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-unsigned char foldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 // The number of places where SEPARATOR occurs as a whole, searching on after each match.
 int countOccurrences(const char* string, const char* separator) {
@@ -84,16 +83,17 @@ char** splitAtSeparator(const char* string, const char* separator, int* count) {
 int compareNoCase(const char* first, const char* second) {
   const unsigned char* a = reinterpret_cast<const unsigned char*>(first);
   const unsigned char* b = reinterpret_cast<const unsigned char*>(second);
-  while (*a != '\0' && foldCase(*a) == foldCase(*b)) {
+  while (*a != '\0' && lowerAscii(*a) == lowerAscii(*b)) {
     a++;
     b++;
   }
-  return static_cast<int>(foldCase(*a)) - static_cast<int>(foldCase(*b));
+  return static_cast<int>(static_cast<unsigned char>(lowerAscii(*a))) -
+         static_cast<int>(static_cast<unsigned char>(lowerAscii(*b)));
 }
 
 bool startsWithNoCase(const char* string, const char* prefix) {
   for (; *prefix != '\0'; string++, prefix++) {
-    if (std::toupper(static_cast<unsigned char>(*string)) != std::toupper(static_cast<unsigned char>(*prefix))) {
+    if (lowerAscii(*string) != lowerAscii(*prefix)) {
       return false;
     }
   }
@@ -145,7 +145,8 @@ void replaceChar(char* string, char oldChar, char newChar, bool all) {
     return;
   }
   // Searching on after each replacement, never at it, so equal characters cannot loop forever.
-  for (char* match = std::strchr(string, oldChar); match != nullptr; match = std::strchr(match + 1, oldChar)) {
+  for (char* match = std::strchr(string, oldChar); match != nullptr;
+       match = std::strchr(match + 1, oldChar)) {
     *match = newChar;
     if (!all || newChar == '\0') {
       return;

@@ -1,11 +1,13 @@
 #ifndef KNOBFLIP_FOUNDATION_STRING_UTILS_H
 #define KNOBFLIP_FOUNDATION_STRING_UTILS_H
 
-#if defined(__GNUC__)
-#define KNOBFLIP_PRINTF_FUNCTION(formatIndex) __attribute__((format(printf, formatIndex, formatIndex + 1)))
-#else
-#define KNOBFLIP_PRINTF_FUNCTION(formatIndex)
-#endif
+#include <cstddef>
+
+#include "foundation/printf_format.h"
+
+/// The size of the buffers in which paths, names and lines of text are built and read, so that each
+/// of them holds at most one character less.
+inline constexpr std::size_t kTextBufferSize = 1024;
 
 // Helpers on NUL-terminated byte strings. Strings they return are allocated with new[] and
 // belong to the caller, who frees them with delete[].
@@ -45,6 +47,6 @@ void trimTrailingBlanks(char* string);
 void replaceChar(char* string, char oldChar, char newChar, bool all);
 
 /// Writes INDENT blanks, then the printf-style message, to standard output.
-void printIndented(int indent, const char* format, ...) KNOBFLIP_PRINTF_FUNCTION(2);
+void printIndented(int indent, const char* format, ...) KNOBFLIP_PRINTF_FORMAT(2);
 
 #endif

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/ascii_case.h"
 #include "foundation/string_array.h"
 #include "foundation/string_utils.h"
 
@@ -44,10 +45,6 @@ void forEachWord(const char* text, Visit visit) {
   for (; visited < count; ++visited) {
     if (!visit(std::string_view())) return;
   }
-}
-
-bool equalsNoCase(std::string_view word, const char* other) {
-  return word.size() == std::strlen(other) && startsWithNoCase(word.data(), other);
 }
 
 }  // namespace

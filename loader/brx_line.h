@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "foundation/printf_format.h"
 #include "foundation/ref_object.h"
 #include "loader/brx_load_error.h"
 
@@ -19,12 +20,6 @@ enum BRXLineType : int32_t {
   BRXLineTypeBlank = 6,
   BRXLineTypeUnparsed = 7,
 };
-
-#if defined(__GNUC__)
-#define KNOBFLIP_PRINTF_METHOD(formatIndex) __attribute__((format(printf, formatIndex, formatIndex + 1)))
-#else
-#define KNOBFLIP_PRINTF_METHOD(formatIndex)
-#endif
 
 /// One physical line of a model file, owned by its model's line array; the subclass is chosen by
 /// the line's leading number and interprets the text in parse.
@@ -54,7 +49,7 @@ class BRXLine : public RefObject {
   virtual void clearLine();
   /// Records the error that the owner model builds from TYPE and the printf-style message,
   /// replacing any error recorded before. The line must have an owner model.
-  virtual void setError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_METHOD(3);
+  virtual void setError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_FORMAT(3);
 
   /// The text as read, without its line end; null after clearLine.
   const char* getLine() const { return line; }

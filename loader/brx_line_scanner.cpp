@@ -7,23 +7,23 @@
 #include <limits>
 #include <string>
 
+#include "foundation/ascii_case.h"
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-char toLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The value of C as a digit of a base up to 16, or 16 when it is none.
 int digitValue(char c) {
   if (isDigit(c)) return c - '0';
-  const char lower = toLower(c);
+  const char lower = lowerAscii(c);
   return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : 16;
 }
 
 // The end of WORD (lower case) matched at P ignoring letter case, or null where they differ.
 const char* matchWord(const char* p, const char* word) {
   for (; *word != '\0'; ++p, ++word) {
-    if (toLower(*p) != *word) return nullptr;
+    if (lowerAscii(*p) != *word) return nullptr;
   }
   return p;
 }
@@ -92,7 +92,7 @@ const char* hexadecimalEnd(const char* p) {
   if (*p == '.') {
     for (++p; digitValue(*p) < 16; ++p) gotDigit = true;
   }
-  if (gotDigit && toLower(*p) == 'p') {
+  if (gotDigit && lowerAscii(*p) == 'p') {
     ++p;
     if (*p == '+' || *p == '-') ++p;
     while (isDigit(*p)) ++p;
@@ -108,20 +108,20 @@ const char* floatEnd(const char* start) {
   const char* p = start;
   if (*p == '+' || *p == '-') ++p;
   const char* const unsignedStart = p;
-  const char letter = toLower(*p);
+  const char letter = lowerAscii(*p);
   if (letter == 'n' || letter == 'i') {
     if (letter == 'n') return matchWord(p, "nan");
     const char* end = matchWord(p, "inf");
-    return end != nullptr && toLower(*end) == 'i' ? matchWord(end, "inity") : end;
+    return end != nullptr && lowerAscii(*end) == 'i' ? matchWord(end, "inity") : end;
   }
-  if (p[0] == '0' && toLower(p[1]) == 'x') return hexadecimalEnd(p + 2);
+  if (p[0] == '0' && lowerAscii(p[1]) == 'x') return hexadecimalEnd(p + 2);
   // Digits with at most one point among them, then, after at least one digit, an exponent.
   bool gotDigit = false;
   for (; isDigit(*p); ++p) gotDigit = true;
   if (*p == '.') {
     for (++p; isDigit(*p); ++p) gotDigit = true;
   }
-  if (gotDigit && toLower(*p) == 'e') {
+  if (gotDigit && lowerAscii(*p) == 'e') {
     ++p;
     if (*p == '+' || *p == '-') ++p;
     while (isDigit(*p)) ++p;
@@ -199,7 +199,7 @@ bool BRXLineScanner::readLong(int base, int32_t* value) {
   bool gotDigit = false;
   if (base == 0) {
     base = *p == '0' ? 8 : 10;
-    if (base == 8 && toLower(p[1]) == 'x') {
+    if (base == 8 && lowerAscii(p[1]) == 'x') {
       base = 16;
       p += 2;
       gotDigit = true;

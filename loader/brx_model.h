@@ -59,18 +59,19 @@ class BRXModel : public RefObject {
   virtual Dictionary* getSubModelCache();
   virtual bool wantsLowResStuds();
   /// A new error about no line in particular; the caller owns its one reference.
-  virtual BRXLoadError* makeError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_METHOD(3);
+  virtual BRXLoadError* makeError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_FORMAT(3);
   virtual BRXLoadError* makeErrorV(BRXErrorType type, const char* format, va_list arguments);
   /// A new error about LINE; the caller owns its one reference.
   virtual BRXLoadError* makeLineError(BRXErrorType type, BRXLine* line, const char* format, ...)
-      KNOBFLIP_PRINTF_METHOD(4);
+      KNOBFLIP_PRINTF_FORMAT(4);
   virtual BRXLoadError* makeLineErrorV(BRXErrorType type, BRXLine* line, const char* format,
                                        va_list arguments);
   /// Every line of the file (null until read); not retained for the caller.
   virtual TypedObjectArray<BRXLine>* getLineObjects();
   /// How many leading lines belong to this model itself (in an MPD file, its own section).
   virtual int32_t getOwnLineCount();
-  /// Opens the first candidate for sub-file NAME; PATH (1024 bytes) gets its path as found on disk.
+  /// Opens the first candidate for sub-file NAME; PATH (kTextBufferSize bytes) gets its path as found on
+  /// disk.
   virtual std::FILE* openSubFile(const char* name, char* path);
   /// Caches MODEL under NAME (taking over the creator's reference) and loads it from FILE if given;
   /// on failure removes it again and returns false.
@@ -86,10 +87,10 @@ class BRXModel : public RefObject {
   /// Notes MPD sections and part declarations while reading.
   virtual void noteComment(BRXCommentLine* line);
   /// Builds an error about no line, posts it and releases it.
-  virtual void raiseError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_METHOD(3);
+  virtual void raiseError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_FORMAT(3);
   /// Builds an error about LINE, posts it and releases it.
   virtual void raiseLineError(BRXErrorType type, BRXLine* line, const char* format, ...)
-      KNOBFLIP_PRINTF_METHOD(4);
+      KNOBFLIP_PRINTF_FORMAT(4);
   /// Posts ALERT through the alert center; nothing for null.
   virtual void postToCenter(Alert* alert);
   /// Every model registered in the tree, held so that releasing the root can break reference
@@ -121,7 +122,7 @@ class BRXModel : public RefObject {
   ~BRXModel() override = default;
 
   /// Builds an error about no line with level LevelError, posts it and releases it.
-  void raiseFatalError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_METHOD(3);
+  void raiseFatalError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_FORMAT(3);
 
   static int32_t modelCount;
 

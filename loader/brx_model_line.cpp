@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/string_utils.h"
 #include "loader/brx_color.h"
 #include "loader/brx_file_text.h"
 #include "loader/brx_line_scanner.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-// Names are read into a buffer of this size; a longer name could not be opened anyway, since
-// paths are built in buffers of the same size.
-const int kNameBufferSize = 1024;
 const int kModelLineFields = 15;
 
 // Where each number of a model line, in the order written, stands in the column-major transform.
@@ -64,7 +62,8 @@ BRXLineType BRXModelLine::getLineType() const { return BRXLineTypeModel; }
 bool BRXModelLine::parse() {
   int32_t lineType = 0;
   ModelLineNumbers numbers = {};
-  char name[kNameBufferSize] = "";
+  // A longer name could not be opened anyway: paths are built in buffers of the same size.
+  char name[kTextBufferSize] = "";
   BRXLineScanner scanner(getLine());
   scanner.readDecimal(&lineType);
   scanner.readInteger(&colorNumber);

@@ -2,13 +2,11 @@
 #include <string>
 
 #include "foundation/dictionary.h"
+#include "foundation/string_utils.h"
 #include "loader/brx_comment_line.h"
 #include "loader/brx_model.h"
 
 namespace {
-
-// Section names are cut to fit a buffer of this size.
-constexpr size_t kNameSize = 1024;
 
 // The name of an "0 FILE" line, or false. Kept off the stack: the pass recurses through here. Only
 // a section start gets the buffer, as every comment line is asked.
@@ -16,8 +14,9 @@ bool sectionName(BRXCommentLine* line, std::string* name) {
   if (!line->getSectionName(nullptr, 0)) {
     return false;
   }
-  name->assign(kNameSize, '\0');
-  line->getSectionName(&(*name)[0], kNameSize);
+  // Section names are cut to fit a text buffer.
+  name->assign(kTextBufferSize, '\0');
+  line->getSectionName(&(*name)[0], kTextBufferSize);
   name->resize(name->find('\0'));
   return true;
 }

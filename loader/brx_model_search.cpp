@@ -1,10 +1,9 @@
-// The sub-file search, the sub-model cache and the LDraw library directory.
+// The sub-file search and the sub-model cache.
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "foundation/dictionary.h"
-#include "foundation/exit_cleanups.h"
 #include "foundation/platform/platform.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_model.h"
@@ -12,26 +11,10 @@
 
 namespace {
 
-constexpr std::size_t kPathSize = 1024;
 const char kLowResKeyPrefix[] = "BRX-LOWRES:";
 
-// Settled on the first call of libraryDirectory and kept for the process; freed at exit.
-char* gLibraryDirectory = nullptr;
-
-void freeLibraryDirectory() {
-  delete[] gLibraryDirectory;
-  gLibraryDirectory = nullptr;
-}
-
-[[maybe_unused]] const bool gLibraryDirectoryCleanupRegistered = registerExitCleanup(freeLibraryDirectory);
-
-void useForwardSlashes(std::string* path) {
-  for (char& c : *path) {
-    if (c == '\\') {
-      c = '/';
-    }
-  }
-}
+// The loader keeps paths with '/' between their parts, however they were written.
+void useForwardSlashes(std::string* path) { replaceChar(&(*path)[0], '\\', '/', true); }
 
 }  // namespace
 
@@ -59,7 +42,7 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
     return nullptr;
   }
   // Kept off the stack: this frame is repeated for every level of nesting.
-  std::string path(kPathSize, '\0');
+  std::string path(kTextBufferSize, '\0');
   std::FILE* file = openSubFile(searchName.c_str(), &path[0]);
   if (file == nullptr) {
     return nullptr;
@@ -76,7 +59,7 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
 
 std::FILE* BRXModel::openSubFile(const char* subName, char* path) {
   BRXSubFilePlace place;
-  std::FILE* file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kPathSize, &place);
+  std::FILE* file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kTextBufferSize, &place);
   if (place == BRXSubFileUnreadable) {
     const int reason = errno;
     raiseFatalError(BRXErrorFileNotFound, "Sub-file %s could not be read: %s", path,
@@ -120,22 +103,4 @@ bool BRXModel::registerSubModel(BRXModel* model, const char* key, std::FILE* fil
   }
   cache->removeObjectForKey(key);
   return false;
-}
-
-const char* BRXModel::libraryDirectory() {
-  if (gLibraryDirectory == nullptr) {
-    gLibraryDirectory = duplicateString(searchLibraryDirectory().c_str());
-  }
-  return gLibraryDirectory;
-}
-
-bool BRXModel::isLibraryDirectory(const char* directory) {
-  char saved[kPathSize];
-  if (directory == nullptr || !platform::currentDirectory(saved, sizeof saved)) {
-    return false;
-  }
-  bool accepted = platform::changeDirectory(directory) && platform::changeDirectoryAnyCase("parts") &&
-                  platform::changeDirectory("..") && platform::changeDirectoryAnyCase("p");
-  platform::changeDirectory(saved);
-  return accepted;
 }

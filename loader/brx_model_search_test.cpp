@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/dictionary.h"
-#include "foundation/platform/scoped_user_ini_testing.h"
 #include "loader/brx_model.h"
 #include "loader/brx_model_testing.h"
 
@@ -133,70 +131,6 @@ TEST_F(SubModelLookupTest, RegisteringStoresBeforeLoadingAndRemovesAFailedLoad) 
   EXPECT_EQ(nullptr, root->getSubModelCache()->objectForKey("bad.dat"));
   EXPECT_EQ(1u, root->getSubModelCache()->getCount());
   EXPECT_EQ(modelsBefore + 1, BRXModel::getModelCount()) << "the failed model is gone";
-}
-
-using LibraryDirectoryTest = ModelTreeTest;
-
-TEST_F(LibraryDirectoryTest, ADirectoryNeedsFoldersPartsAndPInAnyLetterCase) {
-  const struct {
-    const char* name;
-    std::vector<std::string> folders;
-    bool accepted;
-  } rows[] = {
-      {"lower case", {"parts", "p"}, true},
-      {"upper case", {"PARTS", "P"}, true},
-      {"no p", {"parts", "models"}, false},
-      {"no parts", {"p"}, false},
-      {"neither", {}, false},
-  };
-  const std::string working = std::filesystem::current_path().string();
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    const std::string library = folder.makeFolder(row.name);
-    for (const std::string& sub : row.folders) {
-      folder.makeFolder(std::string(row.name) + "/" + sub);
-    }
-    EXPECT_EQ(row.accepted, BRXModel::isLibraryDirectory(library.c_str()));
-    EXPECT_EQ(working, std::filesystem::current_path().string());
-  }
-  folder.write("file/parts", "");
-  folder.makeFolder("file/p");
-  EXPECT_FALSE(BRXModel::isLibraryDirectory((folder.path() + "/file").c_str())) << "parts is a file";
-  EXPECT_FALSE(BRXModel::isLibraryDirectory(nullptr));
-  EXPECT_FALSE(BRXModel::isLibraryDirectory((folder.path() + "/absent").c_str()));
-}
-
-TEST_F(LibraryDirectoryTest, SettledOnceForTheProcess) {
-  EXPECT_EQ(testLibraryDirectory(), BRXModel::libraryDirectory());
-  const std::string other = folder.makeFolder("other");
-  folder.makeFolder("other/parts");
-  folder.makeFolder("other/p");
-  ScopedEnvironment library("LDRAWDIR", other.c_str());
-  EXPECT_EQ(testLibraryDirectory(), BRXModel::libraryDirectory());
-}
-
-// The first answer of the process is empty here, so this runs in a process of its own.
-TEST(LibraryDirectoryDeathTest, EmptyAnswerIsKeptToo) {
-  if (BRXModel::isLibraryDirectory("/usr/share/ldraw")) GTEST_SKIP() << "a library is installed";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::string report;
-        {
-          TempFolder folder;
-          ScopedEnvironment home("HOME", folder.path().c_str());
-          ScopedUserIni userIni(folder.path());
-          ScopedEnvironment library("LDRAWDIR", nullptr);
-          report = std::string("[") + BRXModel::libraryDirectory() + "]";
-          folder.makeFolder("ldraw/parts");
-          folder.makeFolder("ldraw/p");
-          setEnvironmentVariable("LDRAWDIR", (folder.path() + "/ldraw").c_str());
-          report += std::string("[") + BRXModel::libraryDirectory() + "]";
-        }
-        std::fputs(report.c_str(), stderr);
-        std::exit(0);
-      },
-      testing::ExitedWithCode(0), "^\\[\\]\\[\\]");
 }
 
 }  // namespace

@@ -1,15 +1,11 @@
 #include "loader/brx_sub_file_search.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "foundation/platform/platform.h"
-#include "loader/brx_model.h"
 
 namespace {
-
-constexpr std::size_t kPathSize = 1024;
 
 // The folders below the library directory, by place; the first place is the name itself.
 const char* const kLibraryFolders[] = {nullptr, "P", "PARTS", "MODELS"};
@@ -26,21 +22,6 @@ void copyCut(const std::string& text, char* buffer, std::size_t size) {
 // Whether an open of a candidate that failed with ERROR failed on something that is there: a file
 // that cannot be read, or a folder, pipe or device, which is never read.
 bool isUnreadableFile(int error) { return error != 0 && error != ENOENT && error != ENOTDIR; }
-
-std::string acceptedOrEmpty(const char* directory) {
-  if (directory == nullptr || !BRXModel::isLibraryDirectory(directory)) {
-    return std::string();
-  }
-  return directory;
-}
-
-std::string absolute(const std::string& directory) {
-  char buffer[kPathSize];
-  if (directory.empty() || !platform::makeAbsolute(directory.c_str(), buffer, sizeof buffer)) {
-    return directory;
-  }
-  return buffer;
-}
 
 }  // namespace
 
@@ -86,20 +67,4 @@ std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* n
   }
   copyCut(candidate, path, size);
   return nullptr;
-}
-
-std::string searchLibraryDirectory() {
-  std::string directory = acceptedOrEmpty(std::getenv("LDRAWDIR"));
-  if (directory.empty()) {
-    char buffer[kPathSize] = "";
-    if (platform::readIniLibraryDirectory(buffer, sizeof buffer) != 0) {
-      buffer[sizeof buffer - 1] = '\0';
-      directory = acceptedOrEmpty(buffer);
-    }
-  }
-  for (const char* const* fallback = platform::defaultLibraryDirectories();
-       directory.empty() && *fallback != nullptr; ++fallback) {
-    directory = acceptedOrEmpty(*fallback);
-  }
-  return absolute(directory);
 }

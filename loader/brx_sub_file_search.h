@@ -29,9 +29,4 @@ std::string subFileCandidate(BRXSubFilePlace place, const char* libraryDirectory
 std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* name, char* path,
                                      std::size_t size, BRXSubFilePlace* place);
 
-/// Looks for the library directory without remembering it: LDRAWDIR, then BaseDirectory of
-/// ldraw.ini, then the platform's default folders; each must hold "parts" and "p". "" when none;
-/// a relative result is made absolute.
-std::string searchLibraryDirectory();
-
 #endif

@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "foundation/platform/platform.h"
-#include "foundation/platform/scoped_user_ini_testing.h"
 #include "loader/brx_model_testing.h"
 
 namespace {
@@ -78,55 +75,6 @@ TEST_F(SubFileSearchTest, CandidateThatDoesNotFitIsNotOpenedCutShort) {
   // Only the name as given fits a buffer this small.
   EXPECT_EQ("0 here.dat = work", Search("here.dat", 9));
   EXPECT_EQ("4 " + (library + "/MODELS/x.dat").substr(0, 5), Search("x.dat", 6));
-}
-
-class LibrarySearchTest : public testing::Test {
- protected:
-  LibrarySearchTest() : inFolder(folder.path()) {}
-
-  std::string MakeLibrary(const std::string& name, const char* parts = "parts", const char* p = "p") {
-    folder.makeFolder(name + "/" + parts);
-    folder.makeFolder(name + "/" + p);
-    return folder.path() + "/" + name;
-  }
-
-  TempFolder folder;
-  ScopedWorkingDirectory inFolder;
-  ScopedUserIni userIni{folder.makeFolder("config")};
-};
-
-TEST_F(LibrarySearchTest, EnvironmentThenIniEachOnlyWhenUsable) {
-  const std::string fromEnvironment = MakeLibrary("env", "PARTS", "P");
-  const std::string fromIni = MakeLibrary("ini");
-  const std::filesystem::path working = std::filesystem::current_path();
-  const struct {
-    const char* name;
-    const char* environment;
-    std::string ini;
-    std::string expected;
-  } rows[] = {
-      {"environment", "env", "", (working / "env").string()},
-      {"environment before ini", fromEnvironment.c_str(), "[LDraw]\nBaseDirectory=" + fromIni + "\n",
-       fromEnvironment},
-      {"unusable environment", folder.path().c_str(), "[LDraw]\nBaseDirectory=" + fromIni + "\n", fromIni},
-      {"no environment", nullptr, "[ldraw]\n  basedirectory = \"ini\"\n", (working / "ini").string()},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    userIni.write(row.ini);
-    ScopedEnvironment environment("LDRAWDIR", row.environment);
-    EXPECT_EQ(row.expected, searchLibraryDirectory());
-  }
-}
-
-TEST_F(LibrarySearchTest, NothingUsableGivesTheEmptyString) {
-  for (const char* const* fallback = platform::defaultLibraryDirectories(); *fallback != nullptr;
-       ++fallback) {
-    if (BRXModel::isLibraryDirectory(*fallback)) GTEST_SKIP() << *fallback << " holds a library";
-  }
-  userIni.write("[LDraw]\nBaseDirectory=" + folder.path() + "\n");
-  ScopedEnvironment environment("LDRAWDIR", "absent");
-  EXPECT_EQ("", searchLibraryDirectory());
 }
 
 }  // namespace

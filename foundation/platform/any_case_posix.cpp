@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/platform/ascii_case.h"
+#include "foundation/ascii_case.h"
 #include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
 

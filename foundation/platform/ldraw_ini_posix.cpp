@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/platform/ascii_case.h"
+#include "foundation/ascii_case.h"
 #include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
 
@@ -20,8 +20,6 @@ std::string trimmed(const std::string& text) {
   if (first == std::string::npos) return std::string();
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
-
-bool equalsNoCase(const std::string& text, const char* name) { return lowerAscii(text) == lowerAscii(name); }
 
 /// Reads the next line of FILE, without its line feed, into LINE. False at the end of the file.
 bool readLine(std::FILE* file, std::string* line) {

@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "foundation/platform/ascii_case.h"
+#include "foundation/ascii_case.h"
 #include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
 
