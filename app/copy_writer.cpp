@@ -1,5 +1,6 @@
 #include "app/copy_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -21,6 +22,8 @@ const char kCannotWrite[] = "Couldn't write file %s: %s\n";
 const char kCannotDelete[] = "Couldn't delete file %s: %s\n";
 const char kOriginal[] = "it is an original file of this model";
 const char kClaimed[] = "it is the copy of another file of this model";
+const char kTwoSubModels[] = "it would hold two sub-models named ";
+const char kSectionStart[] = "0 FILE ";
 
 // Room for what the temporary name adds to the copy's path, and more.
 const std::size_t kTemporaryNameRoom = 32;
@@ -71,6 +74,11 @@ void CopyWriter::dealloc() {
 
 void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
                            TypedObjectArray<BRXModelLine>* redirects) {
+  if (model->isSection()) {
+    // Written with the copy of its file, which the scan finishes later.
+    if (!modes.deleteMode) variants.add(model, transform, redirects);
+    return;
+  }
   const std::string path = toNativeSeparators(makeCopyName(model->getFilename(), transform).c_str());
   if (originals->contains(path.c_str())) {
     fail(modes.deleteMode ? kCannotDelete : kCannotWrite, path, kOriginal);
@@ -86,8 +94,14 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     fail(kCannotWrite, path, platform::describeError(errno));
   } else if (!modes.overwrite && kind == platform::PathKind::kRegularFile) {
     if (modes.verbose) std::printf("Already have %s\n", path.c_str());
-  } else if (replaceCopy(path, model, transform, redirects)) {
-    ++createdCount;
+  } else {
+    const std::vector<const SectionVariants::Variant*> held = variants.namedBy(transform, redirects);
+    const std::string clash = SectionVariants::clashIn(model, transform, redirects, held);
+    if (!clash.empty()) {
+      fail(kCannotWrite, path, (kTwoSubModels + clash).c_str());
+    } else if (replaceCopy(path, model, transform, redirects, held)) {
+      ++createdCount;
+    }
   }
 }
 
@@ -130,7 +144,8 @@ void CopyWriter::deleteLeftoverTemporaries(const std::string& path) {
 }
 
 bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
-                             TypedObjectArray<BRXModelLine>* redirects) {
+                             TypedObjectArray<BRXModelLine>* redirects,
+                             const std::vector<const SectionVariants::Variant*>& held) {
   std::vector<char> temporary(path.size() + kTemporaryNameRoom);
   errno = 0;
   std::FILE* file = platform::createTemporaryBeside(path.c_str(), temporary.data(), temporary.size());
@@ -138,7 +153,7 @@ bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat
     fail(kCannotWrite, path, platform::describeError(errno));
     return false;
   }
-  bool complete = writeLines(file, model, transform, redirects) && std::fflush(file) == 0;
+  bool complete = writeContent(file, model, transform, redirects, held) && std::fflush(file) == 0;
   int error = errno;
   if (std::fclose(file) != 0 && complete) {
     complete = false;
@@ -157,17 +172,38 @@ bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat
   return complete;
 }
 
-bool CopyWriter::writeLines(std::FILE* file, BRXModel* model, const Mat4& transform,
-                            TypedObjectArray<BRXModelLine>* redirects) {
+bool CopyWriter::writeContent(std::FILE* file, BRXModel* model, const Mat4& transform,
+                              TypedObjectArray<BRXModelLine>* redirects,
+                              const std::vector<const SectionVariants::Variant*>& held) {
+  // Every line of the file, its own model's corrected; those of its sections as written, the
+  // corrected sections after them.
   TypedObjectArray<BRXLine>* lines = model->getLineObjects();
+  const uint32_t count = lines == nullptr ? 0 : lines->getCount();
+  const uint32_t own = std::min(count, static_cast<uint32_t>(model->getOwnLineCount()));
+  if (!writeLines(file, lines, 0, own, transform, redirects) || !writeLines(file, lines, own, count, transform, nullptr)) {
+    return false;
+  }
+  for (const SectionVariants::Variant* variant : held) {
+    const std::string start = kSectionStart + variant->name + "\n";
+    TypedObjectArray<BRXLine>* sectionLines = variant->section->getLineObjects();
+    if (!writeText(file, start.data(), start.size()) ||
+        !writeLines(file, sectionLines, 0, sectionLines->getCount(), variant->transform, variant->redirects)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CopyWriter::writeLines(std::FILE* file, TypedObjectArray<BRXLine>* lines, uint32_t begin, uint32_t end,
+                            const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) {
   const uint32_t count = lines == nullptr ? 0 : lines->getCount();
   // The redirected references come in file order, so one pass over both finds each.
   uint32_t nextRedirect = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = begin; i < end; ++i) {
     BRXLine* line = lines->objectAtIndex(i);
     const bool continued = i + 1 < count && lines->objectAtIndex(i + 1)->isContinuation();
     const char* text = line->getLine() != nullptr ? line->getLine() : "";
-    const LineRole role = roleOf(line, transform);
+    const LineRole role = redirects != nullptr ? roleOf(line, transform) : LineRole{LineRole::kText, nullptr, {}};
     bool written;
     if (role.kind == LineRole::kSubFile && role.reference == redirects->objectAtIndex(nextRedirect)) {
       ++nextRedirect;

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/run_modes.h"
+#include "app/section_variants.h"
 #include "foundation/mat4.h"
 #include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
@@ -30,7 +32,9 @@ class CopyWriter : public RefObject {
   /// Writes the corrected copy of MODEL for use under TRANSFORM beside its file, or keeps or
   /// deletes it as the modes say. REDIRECTS holds, in file order, the references of MODEL whose
   /// sub-files got copies of their own; they name those copies. The lines of MODEL are taken in the
-  /// roles the scan gave them (see LineRole).
+  /// roles the scan gave them (see LineRole). The model of a section of an MPD file has no file of
+  /// its own: its corrected form goes, as a variant section, into the copies of its file that name it.
+  /// A copy that would hold two sub-models of one name is not written.
   void writeCopy(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
 
   /// Writes LINE, a stud reference that shows mirrored, to FILE with its local Z axis flipped;
@@ -54,12 +58,19 @@ class CopyWriter : public RefObject {
   void deleteCopy(const std::string& path);
   /// Removes the temporaries for the copy PATH that runs left which ended before they finished.
   void deleteLeftoverTemporaries(const std::string& path);
-  /// Writes the copy PATH of MODEL through a temporary file; false, after the report, on failure.
+  /// Writes the copy PATH of MODEL, holding the variant sections HELD, through a temporary file;
+  /// false, after the report, on failure.
   bool replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
-                   TypedObjectArray<BRXModelLine>* redirects);
-  /// Writes every line of MODEL, corrected, to FILE; false on a write error.
-  bool writeLines(std::FILE* file, BRXModel* model, const Mat4& transform,
-                  TypedObjectArray<BRXModelLine>* redirects);
+                   TypedObjectArray<BRXModelLine>* redirects, const std::vector<const SectionVariants::Variant*>& held);
+  /// Writes the copy of MODEL to FILE: every line of its file, its own model's corrected, then the
+  /// variant sections HELD; false on a write error.
+  bool writeContent(std::FILE* file, BRXModel* model, const Mat4& transform,
+                    TypedObjectArray<BRXModelLine>* redirects,
+                    const std::vector<const SectionVariants::Variant*>& held);
+  /// Writes the lines [BEGIN, END) of LINES to FILE, corrected for use under TRANSFORM with
+  /// REDIRECTS, or, with REDIRECTS null, as written; false on a write error.
+  bool writeLines(std::FILE* file, TypedObjectArray<BRXLine>* lines, uint32_t begin, uint32_t end,
+                  const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
   /// Prints FORMAT, the message of a copy PATH that could not be written or deleted, with REASON,
   /// and marks the correction incomplete.
   void fail(const char* format, const std::string& path, const char* reason);
@@ -73,6 +84,8 @@ class CopyWriter : public RefObject {
   // their extension cannot both claim one copy. (One file may be loaded as two models: the
   // command-line file is loaded again when a sub-file names it.)
   std::map<std::string, platform::FileIdentity> claimed;
+  // The sections decided on so far, for the copies of their files.
+  SectionVariants variants;
 };
 
 #endif

@@ -33,6 +33,8 @@ const char kUsage[] =
     "         errors that don't effect the functionality of Knobflip, but\n"
     "         might prevent both the original file and the .kfs file from rendering\n"
     "         correctly.\n"
+    "    -m   Correct MPD files too (files that hold several models in 0 FILE\n"
+    "         sections).  Without -m such files are refused.\n"
     "    --   No more options follow.  Use this as the final option to process a\n"
     "         file with a filename that begins with '-'.\n\n"
     "Multiple options must be separated by spaces.\n"
@@ -97,6 +99,8 @@ int KnobflipApp::run(int argc, const char* const* argv) {
 
 bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
   BRXRootModel* model = new BRXRootModel();
+  // Sections can be corrected only where each file keeps its own, as renderers read them.
+  model->setSectionsPerFile(modes.mpdFiles);
   bool done = model->load(fullPath);
   if (done) {
     done = correct(argument, model);
@@ -110,7 +114,7 @@ bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
 bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   OriginalFiles* originals = new OriginalFiles(root);
   CopyWriter* writer = new CopyWriter(modes, originals);
-  StudScan* scan = new StudScan(writer);
+  StudScan* scan = new StudScan(writer, modes.mpdFiles);
   const bool corrected = scan->processModel(root, identityMatrix());
   // A load error of level error means some part of the tree was not read or not followed.
   const bool complete = !writer->hasFailed() && !scan->isCut() && !errorShown;
@@ -142,10 +146,12 @@ bool KnobflipApp::processOption(const char* argument) {
   bool safe = equalsNoCase(argument, "-s");
   bool remove = equalsNoCase(argument, "-d");
   bool loud = equalsNoCase(argument, "-v");
+  bool multiPart = equalsNoCase(argument, "-m");
   if (equalsNoCase(argument, "--")) {
     optionsEnded = true;
-  } else if ((safe || remove || loud) && filenameSeen) {
-    std::printf("Error: -%c specified after a filename; ignoring.\n", safe ? 's' : remove ? 'd' : 'v');
+  } else if ((safe || remove || loud || multiPart) && filenameSeen) {
+    std::printf("Error: -%c specified after a filename; ignoring.\n",
+                safe ? 's' : remove ? 'd' : loud ? 'v' : 'm');
   } else if (safe) {
     // Safe mode wins over delete mode, whichever came first.
     if (modes.deleteMode) std::fputs(kBothModes, stdout);
@@ -159,6 +165,8 @@ bool KnobflipApp::processOption(const char* argument) {
     }
   } else if (loud) {
     modes.verbose = true;
+  } else if (multiPart) {
+    modes.mpdFiles = true;
   } else if (argument[0] == '-') {
     std::printf("Unknown option: %s\n", argument);
   } else {

@@ -34,6 +34,7 @@ class KnobflipApp : public RefObject {
   bool getDeleteMode() const { return modes.deleteMode; }
   bool getOverwrite() const { return modes.overwrite; }
   bool getVerbose() const { return modes.verbose; }
+  bool getMPDFiles() const { return modes.mpdFiles; }
   bool getOptionsEnded() const { return optionsEnded; }
   bool getFilenameSeen() const { return filenameSeen; }
 

@@ -9,6 +9,8 @@ struct RunModes {
   bool overwrite = true;
   /// -v: print every load problem, and every copy kept or deleted.
   bool verbose = false;
+  /// -m: MPD files are corrected too, instead of refused.
+  bool mpdFiles = false;
 };
 
 #endif

@@ -11,5 +11,7 @@ BRXModelLine* loadedReference(BRXLine* line) {
 }
 
 bool isStud(BRXModel* model) {
-  return model->getFilename() != nullptr && endsWith(model->getFilename(), "stud.dat");
+  // A section has no file of its own: its own name tells.
+  const char* name = model->isSection() ? model->getSectionName() : model->getFilename();
+  return name != nullptr && endsWith(name, "stud.dat");
 }

@@ -9,8 +9,8 @@ class BRXModelLine;
 /// did not load, or when it is a later piece of a long line (whose text only looks like one).
 BRXModelLine* loadedReference(BRXLine* line);
 
-/// Whether MODEL is the stud primitive, whose logo shows mirrored: its file name ends in "stud.dat",
-/// letter case as written.
+/// Whether MODEL is the stud primitive, whose logo shows mirrored: its file name (for a section of an
+/// MPD file, its "0 FILE" name) ends in "stud.dat", letter case as written.
 bool isStud(BRXModel* model);
 
 #endif

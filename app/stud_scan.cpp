@@ -1,13 +1,25 @@
 #include "app/stud_scan.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/copy_writer.h"
 #include "app/line_role.h"
 #include "app/native_path.h"
 #include "loader/brx_model.h"
 
-StudScan::StudScan(CopyWriter* writer) : writer(retainObject(writer)), depth(0), aborted(false), cut(false) {}
+namespace {
+
+// MODEL as the scan's messages name it: its file, and for a section its name in that file.
+std::string shownName(BRXModel* model) {
+  const std::string path = toNativeSeparators(model->getFilename());
+  return model->isSection() ? std::string(model->getSectionName()) + " in " + path : path;
+}
+
+}  // namespace
+
+StudScan::StudScan(CopyWriter* writer, bool correctsMPD)
+    : writer(retainObject(writer)), depth(0), correctsMPD(correctsMPD), aborted(false), cut(false) {}
 
 void StudScan::dealloc() {
   releaseObject(writer);
@@ -21,21 +33,20 @@ bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
   ModelState& state = states[model];
   if (state.scanning) {
     if (!state.cycleReported[orientation]) {
-      std::printf("Circular reference to %s ignored.\n", toNativeSeparators(model->getFilename()).c_str());
+      std::printf("Circular reference to %s ignored.\n", shownName(model).c_str());
       state.cycleReported[orientation] = true;
     }
     return false;
   }
   if (state.outcome[orientation] != kUndecided) return state.outcome[orientation] == kNeedsCopy && !aborted;
   if (depth > BRXModel::kMaxNestingDepth) {
-    std::printf("Sub-file %s is nested more than %d levels deep: not scanned.\n",
-                toNativeSeparators(model->getFilename()).c_str(),
+    std::printf("Sub-file %s is nested more than %d levels deep: not scanned.\n", shownName(model).c_str(),
                 static_cast<int>(BRXModel::kMaxNestingDepth));
     cut = true;
     return false;
   }
   bool needsCopy = false;
-  if (model->isMPD()) {
+  if (model->isMPD() && !correctsMPD) {
     std::printf("%s is an MPD file.  MPD files are not supported.\n",
                 toNativeSeparators(model->getFilename()).c_str());
     aborted = true;
@@ -62,7 +73,8 @@ bool StudScan::decide(BRXModel* model, const Mat4& transform, ModelState& state)
 bool StudScan::scanModel(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) {
   bool needsCopy = false;
   TypedObjectArray<BRXLine>* lines = model->getLineObjects();
-  const uint32_t count = lines == nullptr ? 0 : lines->getCount();
+  // Only the model's own lines: those of an MPD file's later sections belong to their sections.
+  const uint32_t count = lines == nullptr ? 0 : static_cast<uint32_t>(model->getOwnLineCount());
   // Every reference is followed, also after the answer is known: each sub-file gets its copies.
   for (uint32_t i = 0; i < count; ++i) {
     const LineRole role = roleOf(lines->objectAtIndex(i), transform);

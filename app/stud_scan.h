@@ -19,13 +19,14 @@ class CopyWriter;
 /// flattens space, so each such pair is decided, and its copy made, once.
 class StudScan : public RefObject {
  public:
-  /// A scan (count 1) whose copies WRITER makes; it retains the writer.
-  explicit StudScan(CopyWriter* writer);
+  /// A scan (count 1) whose copies WRITER makes; it retains the writer. It corrects MPD files when
+  /// CORRECTSMPD, and refuses them otherwise.
+  StudScan(CopyWriter* writer, bool correctsMPD);
 
   void dealloc() override;
 
   /// Decides whether MODEL, placed by TRANSFORM, needs a corrected copy, and has it made. True when
-  /// it needed one. Refuses MPD files, and stops the whole scan at one.
+  /// it needed one. Unless it corrects them, refuses MPD files, and stops the whole scan at one.
   bool processModel(BRXModel* model, const Mat4& transform);
 
   /// Whether MODEL under TRANSFORM needs a corrected copy: it holds a mirrored stud reference, or
@@ -58,6 +59,7 @@ class StudScan : public RefObject {
   std::unordered_map<BRXModel*, ModelState> states;
   // References between the command-line file and the model being scanned.
   int32_t depth;
+  bool correctsMPD;
   bool aborted;
   bool cut;
 };

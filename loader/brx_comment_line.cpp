@@ -109,6 +109,8 @@ bool BRXCommentLine::getSectionName(char* buffer, size_t bufferSize) const {
   return true;
 }
 
+bool BRXCommentLine::isNoFileLine() const { return std::strcmp(normalizedText, "0 NOFILE") == 0; }
+
 bool BRXCommentLine::declaresPart() const {
   if (*wordText() == '\0') return false;
   // The first three words decide, and whether there are that many.

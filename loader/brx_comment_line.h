@@ -22,6 +22,8 @@ class BRXCommentLine : public BRXLine {
   /// For "0 FILE name", writes the name into BUFFER, cut to BUFFERSIZE - 1 characters, and
   /// returns true. With BUFFERSIZE 0 it only tests and BUFFER may be null.
   virtual bool getSectionName(char* buffer, size_t bufferSize) const;
+  /// True for "0 NOFILE", which ends an MPD section.
+  virtual bool isNoFileLine() const;
   /// True for the official and unofficial "Part" and "Element" declarations, in any letter case.
   virtual bool declaresPart() const;
   /// True for a "0 BFC " meta-command (case-sensitive).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/dictionary.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_color.h"
 #include "loader/brx_comment_line.h"
@@ -15,6 +16,9 @@ int32_t BRXModel::modelCount = 0;
 BRXModel::BRXModel()
     : filename(nullptr),
       name(nullptr),
+      firstSectionKey(nullptr),
+      sections(nullptr),
+      sectionName(nullptr),
       lineObjects(nullptr),
       rootModel(nullptr),
       ownLineCount(0),
@@ -39,6 +43,9 @@ BRXModel::BRXModel(const BRXModel& source)
     : RefObject(),
       filename(duplicateString(source.filename)),
       name(duplicateString(source.name)),
+      firstSectionKey(duplicateString(source.firstSectionKey)),
+      sections(retainObject(source.sections)),
+      sectionName(duplicateString(source.sectionName)),
       lineObjects(source.lineObjects == nullptr ? nullptr : source.lineObjects->copy()),
       rootModel(source.rootModel),
       ownLineCount(source.ownLineCount),
@@ -76,8 +83,14 @@ void BRXModel::dealloc() {
   filename = nullptr;
   delete[] name;
   name = nullptr;
+  delete[] firstSectionKey;
+  firstSectionKey = nullptr;
+  delete[] sectionName;
+  sectionName = nullptr;
   releaseObject(lineObjects);
   lineObjects = nullptr;
+  releaseObject(sections);
+  sections = nullptr;
   --modelCount;
   RefObject::dealloc();
 }
@@ -175,6 +188,13 @@ Dictionary* BRXModel::getSubModelCache() {
     return nullptr;
   }
   return rootModel->getSubModelCache();
+}
+
+bool BRXModel::wantsSectionsPerFile() {
+  if (rootModel == nullptr || rootModel == this) {
+    return false;
+  }
+  return rootModel->wantsSectionsPerFile();
 }
 
 bool BRXModel::wantsLowResStuds() {

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "foundation/ref_object.h"
 #include "foundation/typed_object_array.h"
@@ -96,6 +97,11 @@ class BRXModel : public RefObject {
   /// Every model registered in the tree, held so that releasing the root can break reference
   /// cycles between them; null for a model outside any tree.
   virtual TypedObjectArray<BRXModel>* getTreeModels();
+  /// Whether the sections of an MPD file belong to that file alone: a reference finds a section of
+  /// its own file first (by its key, the file's first "0 FILE" name naming the file's own model) and
+  /// never one of another file, and a "0 NOFILE" line ends a section. Otherwise every section is a
+  /// sub-model of the whole tree. The root model's setting.
+  virtual bool wantsSectionsPerFile();
 
   /// The LDraw library directory, settled on the first call for the whole process; "" when none.
   static const char* libraryDirectory();
@@ -113,6 +119,10 @@ class BRXModel : public RefObject {
   bool getBFCInvertNext() const { return bfcInvertNext; }
   /// How many references lie between the root model and this one (0 for the root).
   int32_t getNestingDepth() const { return nestingDepth; }
+  /// For the model of a section of a file whose sections belong to it: its "0 FILE" name as read
+  /// (blanks collapsed, '\' kept); null for every other model.
+  const char* getSectionName() const { return sectionName; }
+  bool isSection() const { return sectionName != nullptr; }
 
  protected:
   friend class BRXRootModel;
@@ -128,6 +138,11 @@ class BRXModel : public RefObject {
 
   char* filename;
   char* name;
+  // Only where sections belong to their file. For the file's model: the key of its first "0 FILE"
+  // name, and its later sections by key. For a section's model: its "0 FILE" name.
+  char* firstSectionKey;
+  Dictionary* sections;
+  char* sectionName;
   TypedObjectArray<BRXLine>* lineObjects;
   BRXModel* rootModel;
   int32_t ownLineCount;
@@ -155,6 +170,15 @@ class BRXModel : public RefObject {
   void certifyFrom(BRXCommentLine* line);
   /// The clipping, winding and INVERTNEXT words of a BFC command in a certified model.
   void applyBFCSettings(BRXCommentLine* line);
+  /// The model that NAME names among this file's own: its own model or one of its sections.
+  BRXModel* findOwnSection(const char* name);
+  /// Notes a later "0 FILE" section NAME of a file whose sections belong to it, while reading.
+  void noteOwnSection(const std::string& name);
+  /// The model that takes the lines of the section NAME at parse time; null when none does.
+  BRXModel* sectionModelFor(const char* name);
+  /// How many lines follow INDEX up to the next "0 FILE" line (or, when ATNOFILE, also a "0 NOFILE"
+  /// line of a file whose sections belong to it), or up to the end.
+  int32_t linesUpToSectionEnd(int32_t index, bool atNoFile);
 };
 
 #endif

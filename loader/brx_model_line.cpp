@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/string_utils.h"
 #include "loader/brx_color.h"
@@ -15,6 +16,13 @@ const int kModelLineFields = 15;
 
 // Where each number of a model line, in the order written, stands in the column-major transform.
 const int kMatrixIndexOfNumber[12] = {12, 13, 14, 0, 4, 8, 1, 5, 9, 2, 6, 10};
+
+// Where TEXT ends less its trailing white space, looked for from FROM on.
+int32_t endOfText(const char* text, int32_t from) {
+  int32_t end = static_cast<int32_t>(std::strlen(text));
+  while (end > from && BRXLineScanner::isSpace(text[end - 1])) --end;
+  return end;
+}
 
 }  // namespace
 
@@ -38,7 +46,8 @@ BRXModelLine::BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineN
       color(0),
       colorNumber(0),
       nameStart(0),
-      nameEnd(0) {}
+      nameEnd(0),
+      modelRetained(true) {}
 
 BRXModelLine::BRXModelLine(const BRXModelLine& source)
     : BRXDrawLine(source),
@@ -48,7 +57,8 @@ BRXModelLine::BRXModelLine(const BRXModelLine& source)
       color(source.color),
       colorNumber(source.colorNumber),
       nameStart(source.nameStart),
-      nameEnd(source.nameEnd) {}
+      nameEnd(source.nameEnd),
+      modelRetained(true) {}
 
 RefObject* BRXModelLine::copy() { return new BRXModelLine(*this); }
 
@@ -92,13 +102,27 @@ bool BRXModelLine::parse() {
   nameEnd = static_cast<int32_t>(scanner.position());
   nameStart = nameEnd - static_cast<int32_t>(std::strlen(name));
   BRXModel* owner = getOwnerModel();
+  const char* usedName = name;
   BRXModel* found = owner->findSubModel(name, false);
+  std::string wholeName;
+  if (found == nullptr) {
+    // Names may hold blanks: where the first word names nothing, the rest of the line may.
+    const int32_t wholeEnd = endOfText(getLine(), nameEnd);
+    if (wholeEnd > nameEnd) {
+      wholeName.assign(getLine() + nameStart, static_cast<std::size_t>(wholeEnd - nameStart));
+      found = owner->findSubModel(wholeName.c_str(), false);
+      if (found != nullptr) {
+        nameEnd = wholeEnd;
+        usedName = wholeName.c_str();
+      }
+    }
+  }
   if (found == nullptr) {
     setValid(false);
     setError(BRXErrorFileNotFound, "Error loading submodel %s", name);
     return false;
   }
-  replaceSubModels(found, owner->findSubModel(name, true));
+  replaceSubModels(found, owner->findSubModel(usedName, true));
   int32_t red = 0, green = 0, blue = 0, alpha = 0;
   owner->colorComponentsOf(static_cast<uint32_t>(colorNumber), &red, &green, &blue, &alpha);
   color = packRGBA(red, green, blue, alpha);
@@ -107,13 +131,17 @@ bool BRXModelLine::parse() {
 }
 
 // Retains the new sub-models before releasing the old ones, so a line parsed twice keeps one
-// reference on each.
+// reference on each. The root of the tree, which a section of the root file may name, is held
+// without a reference: it outlives its lines, and one of its own would keep it alive for ever.
 void BRXModelLine::replaceSubModels(BRXModel* newModel, BRXModel* newLowResModel) {
-  retainObject(newModel);
+  const bool retainNew = newModel == nullptr || getOwnerModel() == nullptr ||
+                         newModel != getOwnerModel()->getRootModel();
+  if (retainNew) retainObject(newModel);
   retainObject(newLowResModel);
-  releaseObject(model);
+  if (modelRetained) releaseObject(model);
   releaseObject(lowResModel);
   model = newModel;
+  modelRetained = retainNew;
   lowResModel = newLowResModel;
 }
 

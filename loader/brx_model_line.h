@@ -27,7 +27,8 @@ class BRXModelLine : public BRXDrawLine {
   RefObject* copy() override;
   void dealloc() override;
   /// Reads '1 colour x y z a b c d e f g h i file' and retains the sub-model and, for a stud,
-  /// its low-resolution variant.
+  /// its low-resolution variant. The file is the next word; where that names nothing, the rest of
+  /// the line less its trailing white space, when that names something.
   bool parse() override;
   /// Dumps the tree of the sub-model at the same indent.
   void print(int indent) override;
@@ -65,6 +66,8 @@ class BRXModelLine : public BRXDrawLine {
   int32_t colorNumber;
   int32_t nameStart;
   int32_t nameEnd;
+  // False when MODEL is the root of the tree, which the line holds without a reference.
+  bool modelRetained;
 };
 
 #endif

@@ -114,8 +114,11 @@ TEST_F(ModelLineTest, AsksForTheSubModelAndItsLowResolutionVariant) {
   } rows[] = {
       {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat", {"stud.dat", "lowres:stud.dat"}},
       {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", {"a.dat", "lowres:a.dat"}},
-      // The name ends at the first blank.
-      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 my part.dat", {"my"}},
+      // The name ends at the first blank; where that names nothing, the rest of the line is tried.
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 my part.dat", {"my", "my part.dat"}},
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 my  part.dat \t ", {"my", "my  part.dat"}},
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat b.dat", {"a.dat", "lowres:a.dat"}},
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 nothere.dat  ", {"nothere.dat"}},
       {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\stud.dat", {"s\\stud.dat"}},
   };
   for (const auto& row : rows) {
@@ -124,6 +127,36 @@ TEST_F(ModelLineTest, AsksForTheSubModelAndItsLowResolutionVariant) {
     modelLine(row.text)->parse();
     EXPECT_EQ(row.lookups, bench.owner->lookups);
   }
+}
+
+TEST_F(ModelLineTest, NameWithBlanksIsTheRestOfTheLineWhenItsFirstWordNamesNothing) {
+  const struct {
+    const char* text;
+    const char* model;  // the file name of the sub-model found
+    const char* name;   // the name as it stands in the text
+  } rows[] = {
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 my part.dat", "my part.dat", "my part.dat"},
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 my part.dat \t", "my part.dat", "my part.dat"},
+      // A first word that names something is kept.
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat part.dat", "a.dat", "a.dat"},
+      {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 my stud.dat", "my stud.dat", "my stud.dat"},
+  };
+  addSubModel("my part.dat", false);
+  BRXModel* blankStud = addSubModel("my stud.dat", false);
+  BRXModel* blankLowRes = addSubModel("my stud.dat", true);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    BRXModelLine* line = modelLine(row.text);
+    ASSERT_TRUE(line->parse());
+    EXPECT_STREQ(row.model, line->getModel()->getFilename());
+    EXPECT_EQ(row.name, std::string(row.text + line->getNameStart(), row.text + line->getNameEnd()));
+  }
+  // The low-resolution variant is asked for under the name that answered.
+  bench.owner->setLowResStuds(true);
+  BRXModelLine* line = modelLine("1 16 0 0 0 1 0 0 0 1 0 0 0 1 my stud.dat");
+  ASSERT_TRUE(line->parse());
+  EXPECT_EQ(blankLowRes, line->getModel());
+  EXPECT_NE(blankStud, line->getModel());
 }
 
 TEST_F(ModelLineTest, HandsOutTheLowResolutionStudOnlyWhenTheTreeWantsIt) {

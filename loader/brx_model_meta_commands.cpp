@@ -5,12 +5,13 @@
 #include "foundation/string_utils.h"
 #include "loader/brx_comment_line.h"
 #include "loader/brx_model.h"
+#include "loader/brx_section_key.h"
 
 namespace {
 
-// The name of an "0 FILE" line, or false. Kept off the stack: the pass recurses through here. Only
-// a section start gets the buffer, as every comment line is asked.
-bool sectionName(BRXCommentLine* line, std::string* name) {
+// The name of an "0 FILE" line as read, or false. Kept off the stack: the pass recurses through
+// here. Only a section start gets the buffer, as every comment line is asked.
+bool readSectionName(BRXCommentLine* line, std::string* name) {
   if (!line->getSectionName(nullptr, 0)) {
     return false;
   }
@@ -21,25 +22,44 @@ bool sectionName(BRXCommentLine* line, std::string* name) {
   return true;
 }
 
+// The key of the section NAME in the tree's cache: '\' read as '/', as in every name of a reference.
+std::string cacheKeyOf(std::string name) {
+  replaceChar(&name[0], '\\', '/', true);
+  return name;
+}
+
 bool isSectionStart(BRXLine* line) {
   return line->getLineType() == BRXLineTypeComment &&
          static_cast<BRXCommentLine*>(line)->getSectionName(nullptr, 0);
 }
 
+bool isNoFileLine(BRXLine* line) {
+  return line->getLineType() == BRXLineTypeComment && static_cast<BRXCommentLine*>(line)->isNoFileLine();
+}
+
 }  // namespace
 
 void BRXModel::noteComment(BRXCommentLine* line) {
+  const bool perFile = wantsSectionsPerFile();
   std::string section;
-  if (sectionName(line, &section)) {
+  if (readSectionName(line, &section)) {
     // The first section is the model itself.
     if (!mpdReadStarted) {
       mpdReadStarted = true;
       mpd = true;
+      if (perFile) {
+        firstSectionKey = duplicateString(sectionKeyOf(section.c_str()).c_str());
+      }
       return;
     }
     if (ownLineCount == 0) {
       ownLineCount = line->getLineNumber() - 1;
     }
+    if (perFile) {
+      noteOwnSection(section);
+      return;
+    }
+    section = cacheKeyOf(section);
     Dictionary* cache = getSubModelCache();
     if (cache != nullptr && cache->objectForKey(section.c_str()) == nullptr) {
       BRXModel* sectionModel = new BRXModel();
@@ -51,6 +71,14 @@ void BRXModel::noteComment(BRXCommentLine* line) {
     }
     return;
   }
+  if (perFile && mpdReadStarted && line->isNoFileLine()) {
+    // What follows, up to the next section, belongs to no model.
+    if (ownLineCount == 0) {
+      ownLineCount = line->getLineNumber() - 1;
+    }
+    currentSection = nullptr;
+    return;
+  }
   if (line->declaresPart()) {
     if (!mpdReadStarted) {
       part = true;
@@ -60,10 +88,47 @@ void BRXModel::noteComment(BRXCommentLine* line) {
   }
 }
 
+void BRXModel::noteOwnSection(const std::string& section) {
+  const std::string key = sectionKeyOf(section.c_str());
+  // A name declared again keeps its first declaration, the file's own first name included.
+  if (key == firstSectionKey || (sections != nullptr && sections->objectForKey(key.c_str()) != nullptr)) {
+    return;
+  }
+  if (sections == nullptr) {
+    sections = new Dictionary(1);
+  }
+  BRXModel* sectionModel = new BRXModel();
+  sectionModel->setFilename(filename);
+  sectionModel->setName(key.c_str());
+  sectionModel->sectionName = duplicateString(section.c_str());
+  sectionModel->nestingDepth = nestingDepth + 1;
+  sectionModel->rootModel = rootModel;
+  sections->setObjectForKey(sectionModel, key.c_str());
+  if (TypedObjectArray<BRXModel>* treeModels = getTreeModels()) {
+    treeModels->addObject(sectionModel);
+  }
+  sectionModel->release();
+  currentSection = sectionModel;
+}
+
+BRXModel* BRXModel::findOwnSection(const char* subName) {
+  if (firstSectionKey == nullptr) {
+    return nullptr;
+  }
+  const std::string key = sectionKeyOf(subName);
+  if (key == firstSectionKey) {
+    return this;
+  }
+  return sections == nullptr ? nullptr : static_cast<BRXModel*>(sections->objectForKey(key.c_str()));
+}
+
 int32_t BRXModel::handleComment(int32_t index, BRXCommentLine* line) {
   std::string section;
-  if (sectionName(line, &section)) {
+  if (readSectionName(line, &section)) {
     return handleSectionStart(index, section.c_str());
+  }
+  if (mpdParseStarted && line->isNoFileLine() && wantsSectionsPerFile()) {
+    return linesUpToSectionEnd(index, false);
   }
   if (line->isBFCLine()) {
     return handleBFCCommand(line);
@@ -71,23 +136,39 @@ int32_t BRXModel::handleComment(int32_t index, BRXCommentLine* line) {
   return 0;
 }
 
+int32_t BRXModel::linesUpToSectionEnd(int32_t index, bool atNoFile) {
+  const bool noFileEnds = atNoFile && wantsSectionsPerFile();
+  const int32_t count = static_cast<int32_t>(lineObjects->getCount());
+  int32_t end = index + 1;
+  while (end < count) {
+    BRXLine* line = lineObjects->objectAtIndex(static_cast<uint32_t>(end));
+    if (isSectionStart(line) || (noFileEnds && isNoFileLine(line))) {
+      break;
+    }
+    ++end;
+  }
+  return end - index - 1;
+}
+
+BRXModel* BRXModel::sectionModelFor(const char* section) {
+  if (wantsSectionsPerFile()) {
+    return findOwnSection(section);
+  }
+  Dictionary* cache = getSubModelCache();
+  return cache == nullptr ? nullptr : static_cast<BRXModel*>(cache->objectForKey(cacheKeyOf(section).c_str()));
+}
+
 int32_t BRXModel::handleSectionStart(int32_t index, const char* section) {
   if (!mpdParseStarted) {
     mpdParseStarted = true;
     return 0;
   }
-  const int32_t count = static_cast<int32_t>(lineObjects->getCount());
-  int32_t end = index + 1;
-  while (end < count && !isSectionStart(lineObjects->objectAtIndex(static_cast<uint32_t>(end)))) {
-    ++end;
-  }
-  const int32_t sectionLines = end - index - 1;
-  Dictionary* cache = getSubModelCache();
-  BRXModel* sectionModel = cache == nullptr ? nullptr : static_cast<BRXModel*>(cache->objectForKey(section));
+  const int32_t sectionLines = linesUpToSectionEnd(index, true);
+  BRXModel* sectionModel = sectionModelFor(section);
   if (sectionModel != nullptr && sectionModel->lineObjects == nullptr) {
     // The lines stay this model's: their sub-file lookups and errors go through this model.
     sectionModel->lineObjects = new TypedObjectArray<BRXLine>(static_cast<uint32_t>(sectionLines));
-    for (int32_t i = index + 1; i < end; ++i) {
+    for (int32_t i = index + 1; i <= index + sectionLines; ++i) {
       sectionModel->lineObjects->addObject(lineObjects->objectAtIndex(static_cast<uint32_t>(i)));
     }
     sectionModel->ownLineCount = sectionLines;

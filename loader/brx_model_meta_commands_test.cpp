@@ -154,10 +154,107 @@ TEST_F(MPDTest, PartDeclarationMarksTheModelOfItsSection) {
   }
 }
 
+TEST_F(MPDTest, SectionNamesAreFoundWithBackslashesReadAsSlashes) {
+  Load("0 FILE main.ldr\n" + referenceTo("s\\sub.ldr") + referenceTo("S/Sub.ldr") + referenceTo("s/other.ldr") +
+       "0 FILE s\\sub.ldr\n0 sub\n0 FILE s/other.ldr\n0 other\n");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ("", postedLoadErrors());
+  BRXModel* sub = SubModelAt(root, 1);
+  ASSERT_NE(nullptr, sub);
+  EXPECT_STREQ("s/sub.ldr", sub->getName());
+  EXPECT_EQ(sub, SubModelAt(root, 2));
+  ASSERT_NE(nullptr, SubModelAt(root, 3));
+  EXPECT_STREQ("0 other", SubModelAt(root, 3)->getLineObjects()->objectAtIndex(0)->getLine());
+}
+
 TEST_F(MPDTest, FileWithOneSectionOwnsAllItsLines) {
   Load("0 FILE a.ldr\n0 x\n0 y\n");
   EXPECT_TRUE(root->isMPD());
   EXPECT_EQ(3, root->getOwnLineCount());
+}
+
+using SectionsPerFileTest = ModelTreeTest;
+
+TEST_F(SectionsPerFileTest, ReferenceFindsASectionOfItsOwnFileByItsKeyBeforeAnyFile) {
+  // The same section names in another file, and files of those names on disk.
+  Write("b.ldr", "0 b on disk\n");
+  Write("other.mpd", "0 FILE other.mpd\n" + referenceTo("b.ldr") + referenceTo("main.ldr") +
+                         "0 FILE b.ldr\n0 other's b\n");
+  Load("0 FILE Main.ldr\n" + referenceTo("B.LDR") + referenceTo("s\\Sub  Part.ldr") +
+           "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s/sub\tpart.ldr\n" + referenceTo("other.mpd") + referenceTo("c.ldr") +
+           "0 FILE b.ldr\n" + referenceTo("main.ldr") + "0 FILE s/sub  part.ldr\n0 sub\n",
+       true);
+  ASSERT_TRUE(loaded);
+  BRXModel* b = SubModelAt(root, 1);
+  ASSERT_NE(nullptr, b);
+  EXPECT_TRUE(b->isSection());
+  EXPECT_STREQ("b.ldr", b->getSectionName());
+  EXPECT_STREQ("main.ldr", b->getFilename());
+  ASSERT_EQ(1u, b->getLineObjects()->getCount());
+  EXPECT_EQ(root, b->getLineObjects()->objectAtIndex(0)->getOwnerModel());
+  // The file's first name names the file's own model.
+  EXPECT_EQ(root, SubModelAt(b, 0));
+
+  BRXModel* sub = SubModelAt(root, 2);
+  ASSERT_NE(nullptr, sub);
+  EXPECT_STREQ("s/sub part.ldr", sub->getSectionName());
+  EXPECT_EQ(sub, SubModelAt(root, 3));
+
+  BRXModel* other = SubModelAt(root, 4);
+  ASSERT_NE(nullptr, other);
+  EXPECT_FALSE(other->isSection());
+  BRXModel* othersB = SubModelAt(other, 1);
+  ASSERT_NE(nullptr, othersB);
+  EXPECT_NE(b, othersB);
+  EXPECT_STREQ("0 other's b", othersB->getLineObjects()->objectAtIndex(0)->getLine());
+  // Its file has no section of that name: the search finds the file.
+  ASSERT_NE(nullptr, SubModelAt(other, 2));
+  EXPECT_FALSE(SubModelAt(other, 2)->isSection());
+  EXPECT_NE(root, SubModelAt(other, 2));
+  EXPECT_EQ(nullptr, SubModelAt(root, 5));
+  // Once for the file and once for its second load, through the other file.
+  EXPECT_EQ(
+      "W File not found error main.ldr:6: Error loading submodel c.ldr\n"
+      "W File not found error main.ldr:6: Error loading submodel c.ldr\n",
+      postedLoadErrors());
+}
+
+TEST_F(SectionsPerFileTest, NoFileEndsASectionAndWhatFollowsBelongsToNoModel) {
+  const std::string bad = "x\n";
+  Load("0 NOFILE\n0 FILE main.ldr\n" + referenceTo("b.ldr") + "0 NOFILE\n" + bad + referenceTo("gone.dat") +
+           "0 FILE b.ldr\n0 b\n" + "0  NOFILE \n" + bad + "0 FILE c.ldr\n0 c\n",
+       true);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ("", postedLoadErrors());
+  EXPECT_EQ(3, root->getOwnLineCount());
+  BRXModel* b = SubModelAt(root, 2);
+  ASSERT_NE(nullptr, b);
+  ASSERT_EQ(1u, b->getLineObjects()->getCount());
+  EXPECT_STREQ("0 b", b->getLineObjects()->objectAtIndex(0)->getLine());
+}
+
+TEST_F(SectionsPerFileTest, NameDeclaredAgainKeepsItsFirstDeclarationTheFilesOwnNameIncluded) {
+  Load("0 FILE main.ldr\n" + referenceTo("b.ldr") + "0 FILE b.ldr\n0 first\n0 FILE B.LDR\n0 second\n" +
+           "0 FILE Main.ldr\n0 third\n",
+       true);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(
+      "W MPD error main.ldr:5: MPD sub-file already loaded: ignoring\n"
+      "W MPD error main.ldr:7: MPD sub-file already loaded: ignoring\n",
+      postedLoadErrors());
+  ASSERT_NE(nullptr, SubModelAt(root, 1));
+  EXPECT_STREQ("0 first", SubModelAt(root, 1)->getLineObjects()->objectAtIndex(0)->getLine());
+}
+
+TEST_F(SectionsPerFileTest, WithoutTheSettingSectionsStaySubModelsOfTheWholeTree) {
+  Write("other.mpd", "0 FILE other.mpd\n0 FILE shared.ldr\n0 shared\n");
+  Load("0 FILE main.ldr\n" + referenceTo("other.mpd") + referenceTo("shared.ldr") + "0 NOFILE\n0 kept\n");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(5, root->getOwnLineCount());
+  BRXModel* shared = SubModelAt(root, 2);
+  ASSERT_NE(nullptr, shared);
+  EXPECT_FALSE(shared->isSection());
+  EXPECT_STREQ("other.mpd", shared->getFilename());
 }
 
 }  // namespace

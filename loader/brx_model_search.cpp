@@ -23,6 +23,12 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
   if (subName == nullptr || cache == nullptr) {
     return nullptr;
   }
+  // Where sections belong to their file, a section of this file answers before any other model.
+  if (!lowRes && wantsSectionsPerFile()) {
+    if (BRXModel* section = findOwnSection(subName)) {
+      return section;
+    }
+  }
   std::string searchName = subName;
   useForwardSlashes(&searchName);
   std::string key = searchName;

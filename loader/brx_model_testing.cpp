@@ -149,10 +149,11 @@ void ModelTreeTest::TearDown() {
   workingDirectory = nullptr;
 }
 
-BRXRootModel* ModelTreeTest::Load(const std::string& text) {
+BRXRootModel* ModelTreeTest::Load(const std::string& text, bool sectionsPerFile) {
   Write("main.ldr", text);
   releaseObject(root);
   root = new BRXRootModel();
+  root->setSectionsPerFile(sectionsPerFile);
   loaded = root->load("main.ldr");
   return root;
 }

@@ -65,8 +65,9 @@ class ModelTreeTest : public testing::Test {
 
   /// Writes CONTENT to NAME in the working folder.
   void Write(const std::string& name, const std::string& content) { folder.write(name, content); }
-  /// Writes TEXT as "main.ldr" and loads it as a new root model, which the test holds.
-  BRXRootModel* Load(const std::string& text);
+  /// Writes TEXT as "main.ldr" and loads it as a new root model, which the test holds; with
+  /// SECTIONSPERFILE the sections of each MPD file belong to that file alone.
+  BRXRootModel* Load(const std::string& text, bool sectionsPerFile = false);
   /// The line at INDEX of MODEL as a model line, or null when it is none.
   static BRXModelLine* ModelLineAt(BRXModel* model, uint32_t index);
   /// The line at INDEX of MODEL as a drawing line, or null when it is none.

@@ -7,7 +7,8 @@
 #include "loader/brx_color.h"
 
 BRXRootModel::BRXRootModel()
-    : BRXModel(), subModelCache(nullptr), treeModels(nullptr), lowResStuds(false), blackEdges(false) {
+    : BRXModel(), subModelCache(nullptr), treeModels(nullptr), lowResStuds(false), blackEdges(false),
+      sectionsPerFile(false) {
   rootModel = this;
 }
 
@@ -16,7 +17,8 @@ BRXRootModel::BRXRootModel(const BRXRootModel& source)
       subModelCache(retainObject(source.subModelCache)),
       treeModels(nullptr),
       lowResStuds(source.lowResStuds),
-      blackEdges(source.blackEdges) {}
+      blackEdges(source.blackEdges),
+      sectionsPerFile(source.sectionsPerFile) {}
 
 RefObject* BRXRootModel::copy() {
   if (copying) {
@@ -54,6 +56,8 @@ Dictionary* BRXRootModel::getSubModelCache() {
 }
 
 bool BRXRootModel::wantsLowResStuds() { return lowResStuds; }
+
+bool BRXRootModel::wantsSectionsPerFile() { return sectionsPerFile; }
 
 TypedObjectArray<BRXModel>* BRXRootModel::getTreeModels() {
   if (treeModels == nullptr) {

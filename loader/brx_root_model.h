@@ -20,6 +20,10 @@ class BRXRootModel : public BRXModel {
   Dictionary* getSubModelCache() override;
   bool wantsLowResStuds() override;
   TypedObjectArray<BRXModel>* getTreeModels() override;
+  bool wantsSectionsPerFile() override;
+  /// Whether the sections of each MPD file of the tree belong to that file alone; off for a new
+  /// root model, and set before load.
+  void setSectionsPerFile(bool perFile) { sectionsPerFile = perFile; }
 
   /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
   /// an error-level report, when there is no library directory or the file does not open.
@@ -40,6 +44,7 @@ class BRXRootModel : public BRXModel {
   TypedObjectArray<BRXModel>* treeModels;
   unsigned lowResStuds : 1;
   unsigned blackEdges : 1;
+  unsigned sectionsPerFile : 1;
 };
 
 #endif

@@ -1,0 +1,118 @@
+#include "app/section_variants.h"
+
+#include <cstring>
+#include <set>
+
+#include "app/copy_name.h"
+#include "app/line_role.h"
+#include "app/mirroring.h"
+#include "foundation/string_utils.h"
+#include "loader/brx_comment_line.h"
+#include "loader/brx_model.h"
+#include "loader/brx_section_key.h"
+
+namespace {
+
+// How often each key is a sub-model name of a copy.
+using NameUses = std::map<std::string, int>;
+
+// The sub-file name of REFERENCE as a copy writes it: as written, or, when REDIRECTED, with the copy
+// extension for the transform ACCUMULATED.
+std::string nameInCopy(BRXModelLine* reference, bool redirected, const Mat4& accumulated) {
+  const char* name = reference->getLine() + reference->getNameStart();
+  const std::size_t length = static_cast<std::size_t>(reference->getNameEnd() - reference->getNameStart());
+  return redirected ? replaceExtension(name, length, accumulated) : std::string(name, length);
+}
+
+// Counts the names of the references that the loader resolved to files among the lines [BEGIN, END)
+// of LINES, as a copy writes them: corrected under TRANSFORM with REDIRECTS, or, with REDIRECTS null,
+// as written.
+void countFileReferences(TypedObjectArray<BRXLine>* lines, uint32_t begin, uint32_t end, const Mat4& transform,
+                         TypedObjectArray<BRXModelLine>* redirects, NameUses* uses) {
+  std::set<BRXModelLine*> redirected;
+  for (uint32_t i = 0; redirects != nullptr && i < redirects->getCount(); ++i) {
+    redirected.insert(redirects->objectAtIndex(i));
+  }
+  for (uint32_t i = begin; i < end; ++i) {
+    const LineRole role = roleOf(lines->objectAtIndex(i), transform);
+    if (role.kind == LineRole::kText || role.reference->getModel()->isSection()) continue;
+    const bool isRedirected = redirected.count(role.reference) != 0;
+    ++(*uses)[sectionKeyOf(nameInCopy(role.reference, isRedirected, role.accumulated).c_str())];
+  }
+}
+
+uint32_t lineCountOf(BRXModel* model) {
+  return model->getLineObjects() == nullptr ? 0 : model->getLineObjects()->getCount();
+}
+
+// The number of leading lines of MODEL that are its own.
+uint32_t ownLineCountOf(BRXModel* model) {
+  const uint32_t own = static_cast<uint32_t>(model->getOwnLineCount());
+  return own < lineCountOf(model) ? own : lineCountOf(model);
+}
+
+}  // namespace
+
+SectionVariants::~SectionVariants() {
+  for (Variant& variant : variants) releaseObject(variant.redirects);
+}
+
+void SectionVariants::add(BRXModel* section, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) {
+  const char* name = section->getSectionName();
+  indexOf[{section, mirrors(transform)}] = variants.size();
+  variants.push_back({section, transform, retainObject(redirects),
+                      replaceExtension(name, std::strlen(name), transform)});
+}
+
+std::vector<const SectionVariants::Variant*> SectionVariants::namedBy(
+    const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) const {
+  std::vector<bool> named(variants.size(), false);
+  std::vector<std::pair<const Mat4*, TypedObjectArray<BRXModelLine>*>> pending{{&transform, redirects}};
+  while (!pending.empty()) {
+    const auto [placing, references] = pending.back();
+    pending.pop_back();
+    for (uint32_t i = 0; i < references->getCount(); ++i) {
+      BRXModelLine* reference = references->objectAtIndex(i);
+      if (!reference->getModel()->isSection()) continue;
+      Mat4 accumulated;
+      multiplyMatrix(*placing, reference->getMatrix(), accumulated);
+      const auto found = indexOf.find({reference->getModel(), mirrors(accumulated)});
+      if (found == indexOf.end() || named[found->second]) continue;
+      named[found->second] = true;
+      pending.push_back({&variants[found->second].transform, variants[found->second].redirects});
+    }
+  }
+  std::vector<const Variant*> result;
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    if (named[i]) result.push_back(&variants[i]);
+  }
+  return result;
+}
+
+std::string SectionVariants::clashIn(BRXModel* model, const Mat4& transform,
+                                     TypedObjectArray<BRXModelLine>* redirects,
+                                     const std::vector<const Variant*>& variants) {
+  if (variants.empty()) return "";
+  NameUses uses;
+  TypedObjectArray<BRXLine>* lines = model->getLineObjects();
+  const uint32_t own = ownLineCountOf(model);
+  countFileReferences(lines, 0, own, transform, redirects, &uses);
+  countFileReferences(lines, own, lineCountOf(model), transform, nullptr, &uses);
+  std::string name(kTextBufferSize, '\0');
+  for (uint32_t i = 0; i < lineCountOf(model); ++i) {
+    BRXLine* line = lines->objectAtIndex(i);
+    if (line->getLineType() == BRXLineTypeComment &&
+        static_cast<BRXCommentLine*>(line)->getSectionName(&name[0], name.size())) {
+      ++uses[sectionKeyOf(name.c_str())];
+    }
+  }
+  for (const Variant* variant : variants) {
+    ++uses[sectionKeyOf(variant->name.c_str())];
+    countFileReferences(variant->section->getLineObjects(), 0, lineCountOf(variant->section), variant->transform,
+                        variant->redirects, &uses);
+  }
+  for (const Variant* variant : variants) {
+    if (uses[sectionKeyOf(variant->name.c_str())] > 1) return variant->name;
+  }
+  return "";
+}

@@ -1,0 +1,256 @@
+// MPD files corrected with -m: hand-made trees, run through the real binary, with every copy they
+// leave compared byte for byte.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/end_to_end_testing.h"
+
+namespace {
+
+const char kPlain[] = "1 0 0 0 1 0 0 0 1";
+const char kMirrorX[] = "-1 0 0 0 1 0 0 0 1";
+
+// A reference line of colour 16 at the origin with the 3x3 part MATRIX (rows a b c d e f g h i).
+std::string place(const std::string& name, const std::string& matrix = kPlain) {
+  return "1 16 0 0 0 " + matrix + " " + name + "\n";
+}
+
+// The corrected form of place(NAME, MATRIX) for a stud: the third column negated.
+std::string flipped(const std::string& name, const std::string& matrix = kPlain) {
+  return std::string("1 16 0 0 0 ") + (matrix == kPlain ? "1 0 0 0 1 0 0 0 -1" : "-1 0 0 0 1 0 0 0 -1") + " " +
+         name + "\n";
+}
+
+std::string section(const std::string& name) { return "0 FILE " + name + "\n"; }
+
+const char kMain[] = "main.mpd";
+const char kBrickCopyMark[] = "{brick copy}";
+const std::string kCreated = "File created or updated: main.kfs.\n";
+
+// One run of the binary: its arguments (the file main.mpd after them), what it prints (with "{brick
+// copy}" for the path of the library brick's copy), its exit code.
+struct Invocation {
+  std::vector<std::string> arguments;
+  std::string output;
+  int exitCode;
+};
+
+struct MPDCase {
+  const char* name;
+  // The files of the work folder; those whose names begin with "ldraw/" go into the library.
+  std::map<std::string, std::string> files;
+  std::vector<Invocation> runs;
+  // Every copy afterwards (.kfs and .kf2, in the work folder and in the library), as text.
+  std::map<std::string, std::string> copies;
+};
+
+void PrintTo(const MPDCase& row, std::ostream* out) { *out << row.name; }
+
+// The library's brick holds one stud; the stud primitive is told by its name alone.
+const std::string kBrick = "0 Brick\n" + place("stud.dat");
+
+const std::string kSectionMirrored = section(kMain) + place("sub.ldr", kMirrorX) + section("sub.ldr") + place("stud.dat");
+const std::string kBothWays = section(kMain) + place("sub.ldr") + place("sub.ldr", kMirrorX) + section("sub.ldr") +
+                              place("stud.dat") + place("stud.dat", kMirrorX);
+const std::string kChain = section(kMain) + place("a.ldr", kMirrorX) + section("a.ldr") + place("b.ldr") +
+                           section("b.ldr") + place("stud.dat");
+const std::string kLibrary = section(kMain) + place("sub.ldr", kMirrorX) + section("sub.ldr") + place("brick.dat");
+const std::string kSpelling = section(kMain) + place("S/MY SUB.LDR", kMirrorX) + place("s\\my  sub.ldr", kMirrorX) +
+                              section("s\\My  Sub.ldr") + place("stud.dat");
+const std::string kOwnSameName =
+    section(kMain) + place("other.mpd") + place("part.ldr", kMirrorX) + section("part.ldr") + place("stud.dat");
+const std::string kOtherSameName =
+    section("other.mpd") + place("part.ldr") + section("part.ldr") + place("stud.dat", kMirrorX);
+const std::string kDuplicate = section(kMain) + place("sub.ldr", kMirrorX) + section("sub.ldr") + place("stud.dat") +
+                               section("SUB.LDR") + place("stud.dat", kMirrorX);
+const std::string kNoFile = section(kMain) + place("sub.ldr", kMirrorX) + "0 NOFILE\n" +
+                            place("stud.dat", kMirrorX) + section("sub.ldr") + place("stud.dat") + "0  NOFILE\n" +
+                            place("stud.dat");
+const std::string kCycle = section(kMain) + place("a.ldr") + section("a.ldr") + place("b.ldr") +
+                           place("stud.dat", kMirrorX) + section("b.ldr") + place("a.ldr");
+const std::string kBlankFileNames = place("my part.ldr", kMirrorX) + place("my stud.dat", kMirrorX);
+const std::string kBlankSections =
+    section(kMain) + place("my part.ldr", kMirrorX) + place("s\\my stud.dat", kMirrorX) + section("my part.ldr") +
+    place("stud.dat") + section("s\\my stud.dat") + "0 a stud of the model's own\n";
+
+std::string refused(const std::string& name) {
+  return name + " is an MPD file.  MPD files are not supported.\nProcessing aborted for " + name + ".\n";
+}
+
+const MPDCase kMPDCases[] = {
+    {"MirroredStudInTheOwnModel",
+     {{kMain, section(kMain) + place("stud.dat", kMirrorX) + section("unused.ldr") + place("stud.dat", kMirrorX)}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs",
+       section(kMain) + flipped("stud.dat", kMirrorX) + section("unused.ldr") + place("stud.dat", kMirrorX)}}},
+    {"SectionUsedMirrored",
+     {{kMain, kSectionMirrored}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", section(kMain) + place("sub.kf2", kMirrorX) + section("sub.ldr") + place("stud.dat") +
+                       section("sub.kf2") + flipped("stud.dat")}}},
+    {"SectionUsedBothWaysGetsBothVariantsInOneCopy",
+     {{kMain, kBothWays}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", section(kMain) + place("sub.kfs") + place("sub.kf2", kMirrorX) + section("sub.ldr") +
+                       place("stud.dat") + place("stud.dat", kMirrorX) + section("sub.kfs") + place("stud.dat") +
+                       flipped("stud.dat", kMirrorX) + section("sub.kf2") + flipped("stud.dat") +
+                       place("stud.dat", kMirrorX)}}},
+    {"ChainOfSectionsSubVariantsFirst",
+     {{kMain, kChain}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", section(kMain) + place("a.kf2", kMirrorX) + section("a.ldr") + place("b.ldr") + section("b.ldr") +
+                       place("stud.dat") + section("b.kf2") + flipped("stud.dat") + section("a.kf2") +
+                       place("b.kf2")}}},
+    {"SectionReferencingALibraryPart",
+     {{kMain, kLibrary}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", section(kMain) + place("sub.kf2", kMirrorX) + section("sub.ldr") + place("brick.dat") +
+                       section("sub.kf2") + place("brick.kf2")},
+      {"ldraw/parts/brick.kf2", "0 Brick\n" + flipped("stud.dat")}}},
+    {"SectionFoundInOtherCaseWithBackslashAndDoubledBlanks",
+     {{kMain, kSpelling}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", section(kMain) + place("S/MY SUB.kf2", kMirrorX) + place("s\\my  sub.kf2", kMirrorX) +
+                       section("s\\My  Sub.ldr") + place("stud.dat") + section("s\\My Sub.kf2") +
+                       flipped("stud.dat")}}},
+    {"TwoFilesWithSectionsOfOneName",
+     {{kMain, kOwnSameName}, {"other.mpd", kOtherSameName}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", section(kMain) + place("other.kfs") + place("part.kf2", kMirrorX) + section("part.ldr") +
+                       place("stud.dat") + section("part.kf2") + flipped("stud.dat")},
+      {"other.kfs", section("other.mpd") + place("part.kfs") + section("part.ldr") + place("stud.dat", kMirrorX) +
+                        section("part.kfs") + flipped("stud.dat", kMirrorX)}}},
+    {"TwoSectionsClashOnAVariantName",
+     {{kMain, section(kMain) + place("a.ldr", kMirrorX) + place("A.dat", kMirrorX) + section("a.ldr") +
+                  place("stud.dat") + section("A.dat") + place("stud.dat")}},
+     {{{"-m"},
+       "Couldn't write file main.kfs: it would hold two sub-models named a.kf2\nCorrection incomplete for main.mpd.\n",
+       1}},
+     {}},
+    {"VariantNamedLikeASectionOfTheFile",
+     {{kMain, section(kMain) + place("b.ldr", kMirrorX) + section("b.ldr") + place("stud.dat") +
+                  section("B.KF2") + "0 a section of its own\n"}},
+     {{{"-m"},
+       "Couldn't write file main.kfs: it would hold two sub-models named b.kf2\nCorrection incomplete for main.mpd.\n",
+       1}},
+     {}},
+    {"VariantNamedLikeAFileItReferences",
+     {{kMain, section(kMain) + place("x.kf2") + place("x.ldr", kMirrorX) + section("x.ldr") + place("stud.dat")},
+      {"x.kf2", "0 a file of that name\n"}},
+     {{{"-m"},
+       "Couldn't write file main.kfs: it would hold two sub-models named x.kf2\nCorrection incomplete for main.mpd.\n",
+       1}},
+     {}},
+    {"DuplicatedNameKeepsItsFirstSection",
+     {{kMain, kDuplicate}},
+     {{{"-m", "-v"},
+       "MPD error on line 5 in: main.mpd:\n    MPD sub-file already loaded: ignoring\n    0 FILE SUB.LDR\n" +
+           kCreated,
+       0}},
+     {{"main.kfs", section(kMain) + place("sub.kf2", kMirrorX) + section("sub.ldr") + place("stud.dat") +
+                       section("SUB.LDR") + place("stud.dat", kMirrorX) + section("sub.kf2") + flipped("stud.dat")}}},
+    {"NoFileEndsTheModelItStandsIn",
+     {{kMain, kNoFile}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", section(kMain) + place("sub.kf2", kMirrorX) + "0 NOFILE\n" + place("stud.dat", kMirrorX) +
+                       section("sub.ldr") + place("stud.dat") + "0  NOFILE\n" + place("stud.dat") +
+                       section("sub.kf2") + flipped("stud.dat")}}},
+    {"CycleThroughSections",
+     {{kMain, kCycle}},
+     {{{"-m"}, "Circular reference to a.ldr in main.mpd ignored.\n" + kCreated, 0}},
+     {{"main.kfs", section(kMain) + place("a.kfs") + section("a.ldr") + place("b.ldr") +
+                       place("stud.dat", kMirrorX) + section("b.ldr") + place("a.ldr") + section("a.kfs") +
+                       place("b.ldr") + flipped("stud.dat", kMirrorX)}}},
+    {"CycleBackToTheFilesOwnModel",
+     {{kMain, section(kMain) + place("sub.ldr") + place("stud.dat", kMirrorX) + section("sub.ldr") +
+                  place("MAIN.MPD")}},
+     {{{"-m"}, "Circular reference to main.mpd ignored.\n" + kCreated, 0}},
+     {{"main.kfs", section(kMain) + place("sub.ldr") + flipped("stud.dat", kMirrorX) + section("sub.ldr") +
+                       place("MAIN.MPD")}}},
+    {"SectionNamedLikeAStudIsAStud",
+     {{kMain, section(kMain) + place("mystud.dat", kMirrorX) + section("mystud.dat") + "0 a stud\n"}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", section(kMain) + flipped("mystud.dat", kMirrorX) + section("mystud.dat") + "0 a stud\n"}}},
+    {"SingleSection",
+     {{kMain, section(kMain) + place("stud.dat", kMirrorX)}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", section(kMain) + flipped("stud.dat", kMirrorX)}}},
+    {"SafeModeKeepsTheCopy",
+     {{kMain, kSectionMirrored}},
+     {{{"-s", "-m"}, kCreated, 0},
+      {{"-m", "-s", "-v"}, "Already have main.kfs\nNo updates for main.mpd due to Safe Mode.\n", 0}},
+     {{"main.kfs", section(kMain) + place("sub.kf2", kMirrorX) + section("sub.ldr") + place("stud.dat") +
+                       section("sub.kf2") + flipped("stud.dat")}}},
+    {"DeleteModeRemovesTheCopies",
+     {{kMain, kLibrary}},
+     {{{"-m"}, kCreated, 0},
+      {{"-d", "-m", "-v"}, "Deleting file {brick copy}\nDeleting file main.kfs\nDeleted 2 files.\n", 0},
+      {{"-m", "-d"}, "Deleted 0 files.\n", 0}},
+     {}},
+    {"WithoutTheOptionTheFileIsRefused",
+     {{kMain, kLibrary}},
+     {{{}, refused(kMain), 0}, {{"-d"}, refused(kMain), 0}},
+     {}},
+    {"BlankNamesOfFilesWithoutTheOption",
+     {{kMain, kBlankFileNames}, {"my part.ldr", place("stud.dat")}, {"ldraw/p/my stud.dat", "0 stud\n"}},
+     {{{}, kCreated, 0}},
+     {{"main.kfs", place("my part.kf2", kMirrorX) + flipped("my stud.dat", kMirrorX)},
+      {"my part.kf2", flipped("stud.dat")}}},
+    {"BlankNamesOfFilesWithTheOption",
+     {{kMain, kBlankFileNames}, {"my part.ldr", place("stud.dat")}, {"ldraw/p/my stud.dat", "0 stud\n"}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", place("my part.kf2", kMirrorX) + flipped("my stud.dat", kMirrorX)},
+      {"my part.kf2", flipped("stud.dat")}}},
+    {"BlankNamesOfSections",
+     {{kMain, kBlankSections}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", section(kMain) + place("my part.kf2", kMirrorX) + flipped("s\\my stud.dat", kMirrorX) +
+                       section("my part.ldr") + place("stud.dat") + section("s\\my stud.dat") +
+                       "0 a stud of the model's own\n" + section("my part.kf2") + flipped("stud.dat")}}},
+    {"BlankNamesAndBackslashesOfSectionsFoundWithoutTheOption",
+     {{kMain, kBlankSections + place("S/My Stud.dat")}},
+     {{{"-v"}, refused(kMain), 0}},
+     {}},
+};
+
+class MPDCorrectionTest : public EndToEndTest, public ::testing::WithParamInterface<MPDCase> {};
+
+TEST_P(MPDCorrectionTest, CopiesAreExact) {
+  const MPDCase& row = GetParam();
+  WriteLibrary("p/stud.dat", "0 Stud\n");
+  WriteLibrary("parts/brick.dat", kBrick);
+  for (const auto& [name, text] : row.files) {
+    if (name.rfind("ldraw/", 0) == 0) {
+      WriteLibrary(name.substr(6), text);
+    } else {
+      Write(name, text);
+    }
+  }
+  const Tree originals = Snapshot("..");
+  for (const Invocation& run : row.runs) {
+    std::vector<std::string> arguments = run.arguments;
+    arguments.push_back(kMain);
+    std::string output = run.output;
+    if (const std::size_t at = output.find(kBrickCopyMark); at != std::string::npos) {
+      output.replace(at, sizeof kBrickCopyMark - 1, LibraryPath("parts/brick.kf2"));
+    }
+    EXPECT_EQ(output, Run(arguments));
+    EXPECT_EQ(run.exitCode, ExitCode());
+  }
+  std::map<std::string, std::string> copies;
+  for (const auto& [name, text] : Snapshot("..")) {
+    if (originals.count(name) != 0) {
+      EXPECT_EQ(originals.at(name), text) << "original changed: " << name;
+    } else if (name.size() > 4 && name.compare(name.size() - 4, 3, ".kf") == 0) {
+      const std::string inWork = name.rfind("work/", 0) == 0 ? name.substr(5) : name;
+      copies[inWork] = ReadText("../" + name);
+    }
+  }
+  EXPECT_EQ(row.copies, copies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, MPDCorrectionTest, ::testing::ValuesIn(kMPDCases),
+                         [](const ::testing::TestParamInfo<MPDCase>& info) { return info.param.name; });
+
+}  // namespace
