@@ -83,14 +83,12 @@ int KnobflipApp::run(int argc, const char* const* argv) {
     const char* argument = argv[i];
     if (processOption(argument)) continue;
     filenameSeen = true;
-    errorShown = false;
     if (!inStartDirectory) {
       printDirectoryNotFound(argument);
       result = 1;
     } else if (!resolvePath(argument, fullPath, sizeof fullPath) || !processFile(argument, fullPath)) {
       result = 1;
     }
-    if (errorShown) result = 1;
     inStartDirectory = inStartDirectory && platform::changeDirectory(startDirectory);
   }
   if (!filenameSeen) printUsage();
@@ -116,8 +114,8 @@ bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   CopyWriter* writer = new CopyWriter(modes, originals);
   StudScan* scan = new StudScan(writer, modes.mpdFiles);
   const bool corrected = scan->processModel(root, identityMatrix());
-  // A load error of level error means some part of the tree was not read or not followed.
-  const bool complete = !writer->hasFailed() && !scan->isCut() && !errorShown;
+  // Copies that could be written stay written even where part of the tree was left unread.
+  const bool complete = !writer->hasFailed() && !scan->isCut() && root->isComplete();
   if (!complete) {
     std::printf("Correction incomplete for %s.\n", argument);
   } else if (corrected && modes.deleteMode) {
@@ -181,9 +179,7 @@ void KnobflipApp::printLoadError(Alert* alert) {
   if (alert == nullptr) return;
   // Only load errors are posted with this kind.
   BRXLoadError* error = static_cast<BRXLoadError*>(alert);
-  bool serious = error->getLevel() == LevelError;
-  if (!modes.verbose && !serious) return;
-  errorShown = errorShown || serious;
+  if (!modes.verbose && error->getLevel() != LevelError) return;
 
   std::printf("%s", error->getTypeName());
   if (error->getLineNumber() >= 0) std::printf(" on line %d", static_cast<int>(error->getLineNumber()));

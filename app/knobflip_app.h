@@ -46,15 +46,12 @@ class KnobflipApp : public RefObject {
   /// does not load or its correction is incomplete.
   bool processFile(const char* argument, const char* fullPath);
   /// Scans the loaded tree of ROOT, has its copies made and prints the result for ARGUMENT; false
-  /// when some copy could not be made or some part of the tree was left unscanned.
+  /// when some copy could not be made or some part of the tree was left unloaded or unscanned.
   bool correct(const char* argument, BRXRootModel* root);
 
   RunModes modes;
   bool optionsEnded = false;
   bool filenameSeen = false;
-  // Set when a load error of level error was printed for the current file; such a file fails even
-  // when its load went on.
-  bool errorShown = false;
 };
 
 #endif

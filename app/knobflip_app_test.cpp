@@ -202,7 +202,7 @@ const LoadErrorCase kLoadErrorCases[] = {
      "MPD error on line 0 in: a.dat:\n    x\n"},
     {"NoFileNoMessage", BRXErrorGeneral, nullptr, nullptr, nullptr, -1, LevelError, false,
      "General error in: <Unknown file>:\n"},
-    {"UnknownType", static_cast<BRXErrorType>(13), "m", "a.dat", "0 x", 7, LevelError, true,
+    {"UnknownType", static_cast<BRXErrorType>(14), "m", "a.dat", "0 x", 7, LevelError, true,
      "Unknown error on line 7 in: a.dat:\n    m\n    0 x\n"},
 };
 

@@ -93,7 +93,7 @@ TEST_F(HostileTreeTest, NestingAtTheLimitIsCorrectedAndOneBeyondFails) {
 TEST_F(HostileTreeTest, SubFileThatIsAFolderCannotBeRead) {
   MakeFolder("sub.dat");
   Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
-  EXPECT_EQ("File not found error in: car.ldr:\n    Sub-file sub.dat could not be read: it is not a regular file\n"
+  EXPECT_EQ("File read error in: sub.dat:\n    Could not open the file: it is not a regular file\n"
             "Correction incomplete for car.ldr.\n",
             RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
@@ -112,16 +112,43 @@ TEST_F(HostileTreeTest, SubFileThatVanishesBeforeItIsReadIsMissing) {
 }
 
 // A sub-file that is there but cannot be opened is no missing one: the model would be corrected
-// without it, so the run fails and says which file and why.
-TEST_F(HostileTreeTest, SubFileThatCannotBeOpenedFailsTheRun) {
-  if (!CanInjectFaults()) GTEST_SKIP() << "needs the fault-injection library";
-  Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
-  Write("sub.dat", placing("stud.dat"));
-  InjectFaults("open_read", 1, 0, "EACCES", "sub.dat");
-  const std::string output = RunKeepingOriginals({"car.ldr"});
-  EXPECT_NE(std::string::npos, output.find("Sub-file sub.dat could not be read: Permission denied\n"))
-      << output;
+// without it. It is reported once however often it is referred to, as a file that could not be
+// read, with its path as on disk and the reason of the failed open; the copies that can be made
+// are made, and the correction is incomplete. The reference is written in another letter case than
+// the library folder, so that the candidate tried is not the path on disk.
+TEST_F(HostileTreeTest, SubFileThatCannotBeOpenedIsReportedOnceAndLeavesTheCorrectionIncomplete) {
+  WriteLibrary("parts/3004.dat", placing("stud.dat"));
+  if (!MakeUnopenable(LibraryPath("parts/3004.dat"))) GTEST_SKIP() << "cannot make a file unopenable";
+  Write("car.ldr", placing("3004.DAT", kMirror) + placing("wall.dat") + placing("stud.dat", kMirror));
+  Write("wall.dat", placing("3004.dat") + placing("../ldraw/Parts/3004.dat", kMirror));
+  const std::string report =
+      "File read error in: " + LibraryPath("parts/3004.dat") + ":\n    Could not open the file: Permission denied\n";
+  EXPECT_EQ(report + "Correction incomplete for car.ldr.\n", RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
+  EXPECT_EQ(placing("3004.DAT", kMirror) + placing("wall.dat") + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
+            ReadText("car.kfs"));
+  EXPECT_EQ(report + "Correction incomplete for car.ldr.\n", Run({"-d", "car.ldr"}));
+  EXPECT_FALSE(Exists("car.kfs"));
+  // With -v each reference that it leaves unresolved is named too, as one to a file not read.
+  const std::string output = Run({"-v", "car.ldr"});
+  EXPECT_EQ(0u, output.find(report)) << output;
+  EXPECT_NE(std::string::npos, output.find(std::string("File read error on line 2 in: wall.dat") +
+                                           ":\n    Error loading submodel ../ldraw/Parts/3004.dat\n"))
+      << output;
+  EXPECT_EQ(std::string::npos, output.find("File not found error")) << output;
+}
+
+// A sub-file whose reading breaks off is reported the same way, once, and not taken in part.
+TEST_F(HostileTreeTest, SubFileThatCannotBeReadToItsEndIsReportedOnce) {
+  if (!CanInjectFaults()) GTEST_SKIP() << "needs the fault-injection library";
+  WriteLibrary("parts/3004.dat", placing("stud.dat"));
+  Write("car.ldr", placing("3004.dat", kMirror) + placing("3004.dat") + placing("stud.dat", kMirror));
+  InjectFaults("read", 1, 0, "EIO", "/3004.dat");
+  EXPECT_EQ("File read error in: " + LibraryPath("parts/3004.dat") +
+                ":\n    Could not read the file to its end: Input/output error\nCorrection incomplete for car.ldr.\n",
+            RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_FALSE(Exists("../ldraw/parts/3004.kf2"));
 }
 
 // A physical line far longer than the reader's pieces is copied whole, and the lines after it stay

@@ -26,3 +26,19 @@ void FaultInjectionTest::InjectFaults(const std::string& kind, long at, long tim
   SetEnv("KNOBFLIP_FAULT_PATH", path);
   SetEnv("KNOBFLIP_FAULT_LOG", log);
 }
+
+bool FaultInjectionTest::MakeUnopenable(const std::string& path) {
+  if (CanInjectFaults()) {
+    // By its name, so that the opens through any path to it fail.
+    InjectFaults("open_read", 1, 0, "EACCES", path.substr(path.find_last_of("/\\")));
+    return true;
+  }
+  holds_.push_back(std::make_unique<ScopedExclusiveHold>(path));
+  return holds_.back()->isHeld();
+}
+
+void FaultInjectionTest::TearDown() {
+  // The folders go at the end of the test; a held file would keep its folder there.
+  holds_.clear();
+  EndToEndTest::TearDown();
+}

@@ -18,6 +18,7 @@ const char* const kTypeNames[] = {
     "BFC warning",
     "BFC error",
     "MPD error",
+    "File read error",
 };
 
 }  // namespace

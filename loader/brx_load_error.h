@@ -20,6 +20,8 @@ enum BRXErrorType : int32_t {
   BRXErrorBFCWarning = 10,
   BRXErrorBFCError = 11,
   BRXErrorMPD = 12,
+  // A file that is there but could not be opened or read to its end.
+  BRXErrorFileRead = 13,
 };
 
 /// How serious a load error is; only errors are shown without the verbose option.

@@ -26,7 +26,8 @@ TEST(BRXLoadErrorTest, TypeNamesCoverTheListAndAnythingElseIsUnknown) {
       {10, "BFC warning"},
       {11, "BFC error"},
       {12, "MPD error"},
-      {13, "Unknown error"},
+      {13, "File read error"},
+      {14, "Unknown error"},
       {-1, "Unknown error"},
       {INT32_MIN, "Unknown error"},
   };

@@ -25,6 +25,7 @@ BRXModel::BRXModel()
       currentSection(nullptr),
       nestingDepth(0),
       foundInParts(false),
+      subFileUnreadable(false),
       mpdReadStarted(false),
       mpdParseStarted(false),
       actionSeen(false),
@@ -52,6 +53,7 @@ BRXModel::BRXModel(const BRXModel& source)
       currentSection(nullptr),
       nestingDepth(source.nestingDepth),
       foundInParts(source.foundInParts),
+      subFileUnreadable(source.subFileUnreadable),
       mpdReadStarted(source.mpdReadStarted),
       mpdParseStarted(source.mpdParseStarted),
       actionSeen(source.actionSeen),
@@ -261,7 +263,7 @@ bool BRXModel::read(std::FILE* file) {
     raiseFatalError(BRXErrorGeneral, "The file holds more than its size when opened and %d MiB more: not read.",
                     static_cast<int>(BRXFileText::kGrowthAllowance >> 20));
   } else if (error != 0) {
-    raiseFatalError(BRXErrorGeneral, "Could not read the file to its end: %s", std::strerror(error));
+    raiseUnreadableFile(filename, "Could not read the file to its end", error);
   }
   return error == 0;
 }
@@ -271,4 +273,17 @@ TypedObjectArray<BRXModel>* BRXModel::getTreeModels() {
     return nullptr;
   }
   return rootModel->getTreeModels();
+}
+
+void BRXModel::markTreeIncomplete() {
+  if (rootModel != nullptr && rootModel != this) {
+    rootModel->markTreeIncomplete();
+  }
+}
+
+bool BRXModel::isFirstUnreadableFile(const char* path) {
+  if (rootModel == nullptr || rootModel == this) {
+    return true;
+  }
+  return rootModel->isFirstUnreadableFile(path);
 }

@@ -92,7 +92,8 @@ class BRXModel : public RefObject {
   /// Builds an error about LINE, posts it and releases it.
   virtual void raiseLineError(BRXErrorType type, BRXLine* line, const char* format, ...)
       KNOBFLIP_PRINTF_FORMAT(4);
-  /// Posts ALERT through the alert center; nothing for null.
+  /// Posts ALERT through the alert center; nothing for null. A load error of level error marks the
+  /// tree incomplete.
   virtual void postToCenter(Alert* alert);
   /// Every model registered in the tree, held so that releasing the root can break reference
   /// cycles between them; null for a model outside any tree.
@@ -102,6 +103,10 @@ class BRXModel : public RefObject {
   /// never one of another file, and a "0 NOFILE" line ends a section. Otherwise every section is a
   /// sub-model of the whole tree. The root model's setting.
   virtual bool wantsSectionsPerFile();
+  /// Notes that part of the tree could not be loaded, so that a correction of it is incomplete.
+  virtual void markTreeIncomplete();
+  /// Whether the tree meets the unreadable file PATH for the first time; true outside any tree.
+  virtual bool isFirstUnreadableFile(const char* path);
 
   /// The LDraw library directory, settled on the first call for the whole process; "" when none.
   static const char* libraryDirectory();
@@ -117,6 +122,8 @@ class BRXModel : public RefObject {
   bool getBFCClip() const { return bfcClip; }
   bool getBFCWindingCCW() const { return bfcWindingCCW; }
   bool getBFCInvertNext() const { return bfcInvertNext; }
+  /// Whether the last sub-file that this model searched for was there but could not be opened.
+  bool wasSubFileUnreadable() const { return subFileUnreadable; }
   /// How many references lie between the root model and this one (0 for the root).
   int32_t getNestingDepth() const { return nestingDepth; }
   /// For the model of a section of a file whose sections belong to it: its "0 FILE" name as read
@@ -133,6 +140,9 @@ class BRXModel : public RefObject {
 
   /// Builds an error about no line with level LevelError, posts it and releases it.
   void raiseFatalError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_FORMAT(3);
+  /// Reports, once per file of the tree and with level LevelError, that the file PATH is there but
+  /// could not be read: WHAT failed, for the reason ERRORNUMBER.
+  void raiseUnreadableFile(const char* path, const char* what, int errorNumber);
 
   static int32_t modelCount;
 
@@ -150,6 +160,8 @@ class BRXModel : public RefObject {
   // References between the root and this model, for the nesting limit.
   int32_t nestingDepth;
   unsigned foundInParts : 1;
+  // Set when the last sub-file search found the file but could not open it.
+  unsigned subFileUnreadable : 1;
   unsigned mpdReadStarted : 1;
   unsigned mpdParseStarted : 1;
   unsigned actionSeen : 1;

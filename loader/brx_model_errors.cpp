@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/alert_center.h"
+#include "foundation/platform/platform.h"
 #include "foundation/string_array.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_model.h"
@@ -32,9 +33,8 @@ BRXLoadError* buildError(BRXErrorType type, const char* filename, BRXLine* line,
   if (split != nullptr) {
     freeStringList(split, pieces);
   }
-  BRXLoadError* error =
-      new BRXLoadError(type, message, filename, line == nullptr ? nullptr : line->getLine(),
-                       line == nullptr ? -1 : line->getLineNumber(), details);
+  BRXLoadError* error = new BRXLoadError(type, message, filename, line == nullptr ? nullptr : line->getLine(),
+                                         line == nullptr ? -1 : line->getLineNumber(), details);
   releaseObject(details);
   return error;
 }
@@ -94,8 +94,26 @@ void BRXModel::raiseFatalError(BRXErrorType type, const char* format, ...) {
   error->release();
 }
 
+void BRXModel::raiseUnreadableFile(const char* path, const char* what, int errorNumber) {
+  // A file referred to many times is reported once; the first report left the tree incomplete.
+  if (isFirstUnreadableFile(path)) {
+    char message[kMessageBufferSize];
+    std::snprintf(message, sizeof message, "%s: %s", what, platform::describeError(errorNumber));
+    BRXLoadError* error = new BRXLoadError(BRXErrorFileRead, message, path, nullptr, -1, nullptr);
+    error->setLevel(LevelError);
+    postToCenter(error);
+    error->release();
+  }
+}
+
 void BRXModel::postToCenter(Alert* alert) {
-  if (alert != nullptr) {
-    AlertCenter::broadcast(alert);
+  if (alert == nullptr) {
+    return;
+  }
+  AlertCenter::broadcast(alert);
+  // A problem of level error left part of the tree unread or unfollowed.
+  if (alert->getKind() == BRXLoadError::kAlertKind &&
+      static_cast<BRXLoadError*>(alert)->getLevel() == LevelError) {
+    markTreeIncomplete();
   }
 }

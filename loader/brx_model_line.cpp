@@ -83,9 +83,10 @@ bool BRXModelLine::parse() {
   // runs into a carriage return is followed by more lines that a carriage return alone ended: a
   // corrected line would lose them.
   const char* const rest = scanner.count() == kModelLineFields ? getLine() + scanner.position() : "";
-  const bool complete = scanner.count() == kModelLineFields &&
-                        (rest[0] == '\0' ? !isCutShort()
-                                          : BRXLineScanner::isSpace(rest[0]) && (rest[0] != '\r' || rest[1] == '\0'));
+  const bool complete =
+      scanner.count() == kModelLineFields &&
+      (rest[0] == '\0' ? !isCutShort()
+                       : BRXLineScanner::isSpace(rest[0]) && (rest[0] != '\r' || rest[1] == '\0'));
   if (!complete) {
     setValid(false);
     if (isCutShort()) {
@@ -119,7 +120,8 @@ bool BRXModelLine::parse() {
   }
   if (found == nullptr) {
     setValid(false);
-    setError(BRXErrorFileNotFound, "Error loading submodel %s", name);
+    setError(owner->wasSubFileUnreadable() ? BRXErrorFileRead : BRXErrorFileNotFound,
+             "Error loading submodel %s", name);
     return false;
   }
   replaceSubModels(found, owner->findSubModel(usedName, true));

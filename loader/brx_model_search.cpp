@@ -20,6 +20,7 @@ void useForwardSlashes(std::string* path) { replaceChar(&(*path)[0], '\\', '/', 
 
 BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
   Dictionary* cache = getSubModelCache();
+  subFileUnreadable = false;
   if (subName == nullptr || cache == nullptr) {
     return nullptr;
   }
@@ -66,10 +67,12 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
 std::FILE* BRXModel::openSubFile(const char* subName, char* path) {
   BRXSubFilePlace place;
   std::FILE* file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kTextBufferSize, &place);
-  if (place == BRXSubFileUnreadable) {
+  subFileUnreadable = place == BRXSubFileUnreadable;
+  if (subFileUnreadable) {
     const int reason = errno;
-    raiseFatalError(BRXErrorFileNotFound, "Sub-file %s could not be read: %s", path,
-                    platform::describeError(reason));
+    std::string found = path;
+    useForwardSlashes(&found);
+    raiseUnreadableFile(found.c_str(), "Could not open the file", reason);
   }
   if (place == BRXSubFileInParts) {
     foundInParts = true;

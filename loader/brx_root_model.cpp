@@ -7,8 +7,13 @@
 #include "loader/brx_color.h"
 
 BRXRootModel::BRXRootModel()
-    : BRXModel(), subModelCache(nullptr), treeModels(nullptr), lowResStuds(false), blackEdges(false),
-      sectionsPerFile(false) {
+    : BRXModel(),
+      subModelCache(nullptr),
+      treeModels(nullptr),
+      lowResStuds(false),
+      blackEdges(false),
+      sectionsPerFile(false),
+      incomplete(false) {
   rootModel = this;
 }
 
@@ -18,7 +23,8 @@ BRXRootModel::BRXRootModel(const BRXRootModel& source)
       treeModels(nullptr),
       lowResStuds(source.lowResStuds),
       blackEdges(source.blackEdges),
-      sectionsPerFile(source.sectionsPerFile) {}
+      sectionsPerFile(source.sectionsPerFile),
+      incomplete(source.incomplete) {}
 
 RefObject* BRXRootModel::copy() {
   if (copying) {
@@ -64,6 +70,14 @@ TypedObjectArray<BRXModel>* BRXRootModel::getTreeModels() {
     treeModels = new TypedObjectArray<BRXModel>();
   }
   return treeModels;
+}
+
+void BRXRootModel::markTreeIncomplete() { incomplete = true; }
+
+bool BRXRootModel::isFirstUnreadableFile(const char* path) {
+  platform::FileIdentity identity;
+  // A file that cannot even be identified is reported each time rather than never.
+  return !platform::identifyFile(path, &identity) || unreadableFiles.insert(identity).second;
 }
 
 bool BRXRootModel::load(const char* path) {

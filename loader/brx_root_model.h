@@ -2,7 +2,9 @@
 #define KNOBFLIP_LOADER_BRX_ROOT_MODEL_H
 
 #include <cstdint>
+#include <set>
 
+#include "foundation/platform/platform.h"
 #include "loader/brx_model.h"
 
 /// The model of the file a caller asks to load: the top of a model tree. It holds the tree's
@@ -24,10 +26,15 @@ class BRXRootModel : public BRXModel {
   /// Whether the sections of each MPD file of the tree belong to that file alone; off for a new
   /// root model, and set before load.
   void setSectionsPerFile(bool perFile) { sectionsPerFile = perFile; }
+  void markTreeIncomplete() override;
+  bool isFirstUnreadableFile(const char* path) override;
 
   /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
   /// an error-level report, when there is no library directory or the file does not open.
   virtual bool load(const char* path);
+  /// Whether the whole tree was loaded: false once a report of level error was made during the
+  /// load, such as for a sub-file that is there but could not be read.
+  bool isComplete() const { return !incomplete; }
   /// Prints the number of live models, then the tree dump.
   virtual void print();
   using BRXModel::print;
@@ -42,9 +49,12 @@ class BRXRootModel : public BRXModel {
 
   Dictionary* subModelCache;
   TypedObjectArray<BRXModel>* treeModels;
+  // The files of the tree reported as unreadable, so that each is reported once.
+  std::set<platform::FileIdentity> unreadableFiles;
   unsigned lowResStuds : 1;
   unsigned blackEdges : 1;
   unsigned sectionsPerFile : 1;
+  unsigned incomplete : 1;
 };
 
 #endif

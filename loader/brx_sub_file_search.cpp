@@ -45,14 +45,17 @@ std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* n
     if (candidate.size() >= size) {
       continue;
     }
-    errno = 0;
+    // The open writes a path only for an entry that it found.
+    path[0] = '\0';
     std::FILE* file = platform::openListedAnyCase(candidate.c_str(), path, size);
     if (file == nullptr) {
+      // Taken before anything else can change it: the reason shown must be that of the open.
+      const int reason = errno;
       // A file that is there but cannot be read must not pass for a missing one: the model would
       // be corrected without it and the run reported as a success.
-      if (refusal == 0 && isUnreadableFile(errno)) {
-        refusal = errno;
-        refused = candidate;
+      if (refusal == 0 && path[0] != '\0' && isUnreadableFile(reason)) {
+        refusal = reason;
+        refused = path;
       }
       continue;
     }

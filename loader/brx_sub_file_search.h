@@ -24,8 +24,9 @@ std::string subFileCandidate(BRXSubFilePlace place, const char* libraryDirectory
 /// path as found on disk into PATH of SIZE bytes, else the last path tried (cut to fit). PLACE
 /// gets where it was found, BRXSubFileNowhere with a null result, or BRXSubFileUnreadable when a
 /// candidate exists but could not be opened or is no regular file (a folder, pipe or device, never
-/// read): PATH then names it and errno tells why (platform::describeError gives the words).
-/// Candidates that the folder listings lack are passed over without trying them on disk.
+/// read): PATH then names it as found on disk and errno gives the reason of its failed open
+/// (platform::describeError gives the words). Candidates that the folder listings lack are passed
+/// over without trying them on disk.
 std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* name, char* path,
                                      std::size_t size, BRXSubFilePlace* place);
 

@@ -221,15 +221,21 @@ std::FILE* openAnyCase(const char* path, char* found, std::size_t size) {
   // A case-insensitive match has the length of PATH, so a PATH that does not fit never will.
   if (path == nullptr || std::strlen(path) >= size) return nullptr;
   std::FILE* file = openRegularFile(path);
-  if (file != nullptr) {
+  // Any other reason than a missing entry means that PATH is there as written, also as something
+  // that is no regular file.
+  if (file != nullptr || (errno != ENOENT && errno != ENOTDIR)) {
     copyBounded(path, std::strlen(path), found, size);
     return file;
   }
   // Something that is there but is no regular file is refused as it is written.
   if (errno == kNotARegularFile) return nullptr;
   std::string resolved;
-  if (resolveAnyCase(path, true, &resolved) == Match::kFound) file = openRegularFile(resolved.c_str());
-  if (file != nullptr) copyBounded(resolved, found, size);
+  if (resolveAnyCase(path, true, &resolved) != Match::kFound) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  file = openRegularFile(resolved.c_str());
+  copyBounded(resolved, found, size);
   return file;
 }
 
@@ -246,7 +252,7 @@ std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size) {
       break;
   }
   std::FILE* file = openRegularFile(resolved.c_str());
-  if (file != nullptr) copyBounded(resolved, found, size);
+  copyBounded(resolved, found, size);
   return file;
 }
 

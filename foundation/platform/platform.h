@@ -56,8 +56,9 @@ bool removeFile(const char* path);
 /// matched against its folder's entries ignoring ASCII letter case (an exact match first, else the
 /// first match in byte order). On success writes the path as found on disk (same form as PATH,
 /// relative stays relative) into FOUND of SIZE bytes. Returns null when nothing matches or FOUND is
-/// too small. Each folder is listed at most once per process, so an entry made later is found only
-/// under its exact name.
+/// too small; where an entry matches but does not open, FOUND gets its path as found on disk all the
+/// same and errno the reason of the failed open. Each folder is listed at most once per process, so
+/// an entry made later is found only under its exact name.
 std::FILE* openAnyCase(const char* path, char* found, std::size_t size);
 
 /// Opens PATH as openAnyCase does, except that where the folder listings show no entry that

@@ -175,7 +175,12 @@ bool removeFile(const char* path) {
 std::FILE* openAnyCase(const char* path, char* found, std::size_t size) {
   if (path == nullptr || std::strlen(path) >= size) return nullptr;
   std::FILE* file = openRegularFile(path);
-  if (file != nullptr) copyBounded(inOnDiskLetterCase(path), found, size);
+  const int reason = errno;
+  // A missing entry has no letter case on disk; any other failure happened on one that is there.
+  if (file != nullptr || (reason != ENOENT && reason != ENOTDIR)) {
+    copyBounded(inOnDiskLetterCase(path), found, size);
+  }
+  errno = reason;
   return file;
 }
 
