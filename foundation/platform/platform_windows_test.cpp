@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "foundation/platform/platform.h"
 #include "foundation/platform/platform_testing.h"
+#include "foundation/platform/scoped_exclusive_hold_testing.h"
 
 namespace {
 
@@ -73,6 +75,19 @@ TEST_F(PlatformTest, AnyCaseLeavesTheMatchingToTheFileSystem) {
   ASSERT_TRUE(platform::changeDirectoryAnyCase("LIB\\Parts"));
   EXPECT_EQ(root_ + "\\LIB\\Parts", WorkingDirectory());
   EXPECT_FALSE(platform::changeDirectoryAnyCase("s/3001s01.dat"));
+}
+
+// A file that is there but held by another open that shares nothing: not opened, but its path is
+// found as on disk, and the reason is that of the refused open.
+TEST_F(PlatformTest, AnyCaseTellsWhereAFileThatDoesNotOpenIs) {
+  Write("lib/parts/3004.dat", "brick");
+  ScopedExclusiveHold hold(root_ + "\\lib\\parts\\3004.dat");
+  ASSERT_TRUE(hold.isHeld());
+  char found[1024] = "unchanged";
+  errno = 0;
+  EXPECT_EQ(nullptr, platform::openListedAnyCase("LIB/PARTS/3004.DAT", "rb", found, sizeof found));
+  EXPECT_EQ(EACCES, errno);
+  EXPECT_STREQ("lib/parts/3004.dat", found);
 }
 
 // A bare file name makes the private-profile reader look in the Windows folder: not in the working one.
