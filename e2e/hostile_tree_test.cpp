@@ -121,8 +121,8 @@ TEST_F(HostileTreeTest, SubFileThatCannotBeOpenedIsReportedOnceAndLeavesTheCorre
   if (!MakeUnopenable(LibraryPath("parts/3004.dat"))) GTEST_SKIP() << "cannot make a file unopenable";
   Write("car.ldr", placing("3004.DAT", kMirror) + placing("wall.dat") + placing("stud.dat", kMirror));
   Write("wall.dat", placing("3004.dat") + placing("../ldraw/Parts/3004.dat", kMirror));
-  const std::string report =
-      "File read error in: " + LibraryPath("parts/3004.dat") + ":\n    Could not open the file: Permission denied\n";
+  const std::string report = "File read error in: " + LibraryPath("parts/3004.dat") +
+                             ":\n    Could not open the file: Permission denied\n";
   EXPECT_EQ(report + "Correction incomplete for car.ldr.\n", RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_EQ(placing("3004.DAT", kMirror) + placing("wall.dat") + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
@@ -145,7 +145,8 @@ TEST_F(HostileTreeTest, SubFileThatCannotBeReadToItsEndIsReportedOnce) {
   Write("car.ldr", placing("3004.dat", kMirror) + placing("3004.dat") + placing("stud.dat", kMirror));
   InjectFaults("read", 1, 0, "EIO", "/3004.dat");
   EXPECT_EQ("File read error in: " + LibraryPath("parts/3004.dat") +
-                ":\n    Could not read the file to its end: Input/output error\nCorrection incomplete for car.ldr.\n",
+                ":\n    Could not read the file to its end: Input/output error\nCorrection incomplete for "
+                "car.ldr.\n",
             RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_FALSE(Exists("../ldraw/parts/3004.kf2"));

@@ -34,10 +34,10 @@ const std::map<std::string, std::string> kOriginals = {
 };
 
 // What a run prints when it fails: a load error of level error, or a file or copy that failed.
-const char* const kFailureMessages[] = {
-    "General error in: ",        "File not found error in: ",         "File read error in: ",
-    "Couldn't write file ",      "Couldn't delete file ",             "Couldn't find directory for file ",
-    "Failed to load ",           "Correction incomplete for "};
+const char* const kFailureMessages[] = {"General error in: ",    "File not found error in: ",
+                                        "File read error in: ",  "Couldn't write file ",
+                                        "Couldn't delete file ", "Couldn't find directory for file ",
+                                        "Failed to load ",       "Correction incomplete for "};
 
 struct Fault {
   const char* kind;
