@@ -85,7 +85,7 @@ TEST_F(PlatformTest, AnyCaseTellsWhereAFileThatDoesNotOpenIs) {
   ASSERT_TRUE(hold.isHeld());
   char found[1024] = "unchanged";
   errno = 0;
-  EXPECT_EQ(nullptr, platform::openListedAnyCase("LIB/PARTS/3004.DAT", "rb", found, sizeof found));
+  EXPECT_EQ(nullptr, platform::openListedAnyCase("LIB/PARTS/3004.DAT", found, sizeof found));
   EXPECT_EQ(EACCES, errno);
   EXPECT_STREQ("lib/parts/3004.dat", found);
 }
