@@ -54,21 +54,21 @@ void drain(int outFd, int errFd, ChildResult& result) {
 
 }  // namespace
 
-ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& directory, const std::vector<std::string>& environment) {
+RunningChild startChild(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& directory, const std::vector<std::string>& environment) {
   std::vector<std::string> command{program};
   command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = pointersTo(command);
   std::vector<char*> envp = pointersTo(environment);
 
-  ChildResult result;
+  RunningChild running;
   int outPipe[2];
   int errPipe[2];
-  if (pipe(outPipe) != 0) return result;
+  if (pipe(outPipe) != 0) return running;
   if (pipe(errPipe) != 0) {
     close(outPipe[0]);
     close(outPipe[1]);
-    return result;
+    return running;
   }
   pid_t child = fork();
   if (child == 0) becomeChild(outPipe, errPipe, directory, argv.data(), envp.data());
@@ -77,12 +77,26 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
   if (child < 0) {
     close(outPipe[0]);
     close(errPipe[0]);
-    return result;
+    return running;
   }
-  drain(outPipe[0], errPipe[0], result);
+  running.pid = child;
+  running.out = outPipe[0];
+  running.err = errPipe[0];
+  return running;
+}
+
+ChildResult waitForChild(const RunningChild& child) {
+  ChildResult result;
+  if (child.pid < 0) return result;
+  drain(child.out, child.err, result);
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return result;
+  if (waitpid(child.pid, &status, 0) != child.pid) return result;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
   return result;
+}
+
+ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& directory, const std::vector<std::string>& environment) {
+  return waitForChild(startChild(program, arguments, directory, environment));
 }

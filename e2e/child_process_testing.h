@@ -17,4 +17,22 @@ struct ChildResult {
 ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& directory, const std::vector<std::string>& environment);
 
+#ifndef _WIN32
+/// A child started by startChild that has not been waited for: its process id and the read ends of
+/// its standard output and error.
+struct RunningChild {
+  int pid = -1;
+  int out = -1;
+  int err = -1;
+};
+
+/// Starts PROGRAM as runChild runs it, without waiting for it (POSIX: the tests that signal a run
+/// or run two at once).
+RunningChild startChild(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& directory, const std::vector<std::string>& environment);
+
+/// Waits for CHILD to end and returns what it left behind.
+ChildResult waitForChild(const RunningChild& child);
+#endif
+
 #endif

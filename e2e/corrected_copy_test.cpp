@@ -59,9 +59,17 @@ const LineCase kLineCases[] = {
     {"HexadecimalColourInDecimal",
      {{"car.dat", "1 0x2A 1 2 3 -1 0 0 0 1 0 0 0 1 stud.dat\n"}},
      {{"car.kfs", "1 42 1 2 3 -1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
+    // Six significant digits where they read back as the same float, else the shortest text that
+    // does: no number moves, and the short ones keep the form "%g" gives them.
     {"ShortestFormThatReadsBackExactly",
      {{"car.dat", "1 16 1.5 -2.25 1234567 -1 0 0.000012345 0 1 0 0 0 1.0000001 stud.dat\n"}},
      {{"car.kfs", "1 16 1.5 -2.25 1234567 -1 0 -1.2345e-05 0 1 0 0 0 -1.0000001 stud.dat\n"}}},
+    {"NumbersBeyondSixDigitsKeepTheirValue",
+     {{"car.dat", "1 16 1234.5678 16777217 -0.1 -1 0 0 0 1e-7 0 0 0 123456.7 stud.dat\n"}},
+     {{"car.kfs", "1 16 1234.5677 16777216 -0.1 -1 0 0 0 1e-07 0 0 0 -123456.7 stud.dat\n"}}},
+    {"ShortNumbersKeepTheirForm",
+     {{"car.dat", "1 16 0.5 -10 250 -1 0 0 0 0.25 0 0 0 1e+20 stud.dat\n"}},
+     {{"car.kfs", "1 16 0.5 -10 250 -1 0 0 0 0.25 0 0 0 -1e+20 stud.dat\n"}}},
     {"TabsBetweenFields",
      {{"car.dat", "1\t16\t0\t0\t0\t-1\t0\t0\t0\t1\t0\t0\t0\t1\tstud.dat\n"}},
      {{"car.kfs", "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},

@@ -114,6 +114,9 @@ EndToEndTest::Tree EndToEndTest::Snapshot(const std::string& relative) const {
     std::string name = entry.path().lexically_relative(top).generic_string();
     if (entry.is_directory()) {
       tree[name + "/"] = std::string();
+    } else if (!entry.is_regular_file()) {
+      // A pipe or device is not read: that could wait for ever.
+      tree[name + "|"] = std::string();
     } else {
       tree[name] = Read((fs::path(relative) / name).generic_string());
     }
@@ -127,19 +130,45 @@ void EndToEndTest::UnsetEnv(const std::string& name) { environment_.erase(name);
 
 std::string EndToEndTest::Run(const std::vector<std::string>& arguments) { return RunIn("", arguments); }
 
-std::string EndToEndTest::RunIn(const std::string& relative, const std::vector<std::string>& arguments) {
+std::vector<std::string> EndToEndTest::ChildEnvironment() {
   std::vector<std::string> environment;
   for (const auto& [name, value] : environment_) environment.push_back(name + "=" + value);
   // Without the test library the binary reads the user's ldraw.ini: it must find none.
-  std::unique_ptr<ScopedUserIni> noUserIni;
   const auto library = environment_.find("LDRAWDIR");
-  if (library == environment_.end() || library->second != LibraryPath()) {
-    noUserIni = std::make_unique<ScopedUserIni>(root_ + "/no-user-ini");
+  if (!noUserIni_ && (library == environment_.end() || library->second != LibraryPath())) {
+    noUserIni_ = std::make_unique<ScopedUserIni>(root_ + "/no-user-ini");
   }
-  std::vector<std::string> command = commandFor(arguments);
-  ChildResult result = runChild(command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
-                                Path(relative), environment);
+  return environment;
+}
+
+std::string EndToEndTest::Outcome(const ChildResult& result) {
+  noUserIni_.reset();
   stderr_ = fromTextMode(result.err);
   exitCode_ = result.exitCode;
   return fromTextMode(result.out);
 }
+
+std::string EndToEndTest::RunIn(const std::string& relative, const std::vector<std::string>& arguments) {
+  std::vector<std::string> environment = ChildEnvironment();
+  std::vector<std::string> command = commandFor(arguments);
+  return Outcome(runChild(command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
+                          Path(relative), environment));
+}
+
+#ifndef _WIN32
+RunningChild EndToEndTest::Start(const std::vector<std::string>& arguments) {
+  std::vector<std::string> environment = ChildEnvironment();
+  std::vector<std::string> command = commandFor(arguments);
+  return startChild(command.front(), std::vector<std::string>(command.begin() + 1, command.end()), Path(),
+                    environment);
+}
+
+std::string EndToEndTest::Finish(const RunningChild& child) { return Outcome(waitForChild(child)); }
+
+std::string EndToEndTest::RunWithLimits(const std::string& limits, const std::vector<std::string>& arguments) {
+  std::vector<std::string> environment = ChildEnvironment();
+  std::vector<std::string> command = {"-c", "ulimit " + limits + " && exec \"$@\"", "sh"};
+  for (const std::string& word : commandFor(arguments)) command.push_back(word);
+  return Outcome(runChild("/bin/sh", command, Path(), environment));
+}
+#endif

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "e2e/child_process_testing.h"
+#include "foundation/platform/scoped_user_ini_testing.h"
 #include "foundation/platform/system_differences_testing.h"
 
 /// Runs the real knobflip binary in a fresh temporary folder per test. The folder holds "work/"
@@ -39,7 +42,8 @@ class EndToEndTest : public ::testing::Test {
   /// in the system's way (CR LF on Windows); each of those reads back as "\n".
   std::string ReadText(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
-  /// Every file and folder below RELATIVE, keyed by the path below it.
+  /// Every file and folder below RELATIVE, keyed by the path below it; folders appear as "name/",
+  /// pipes and devices, which are not read, as "name|", both with empty contents.
   Tree Snapshot(const std::string& relative = "") const;
 
   /// Sets or replaces a variable of the child's environment; UnsetEnv removes one (LDRAWDIR too).
@@ -50,13 +54,29 @@ class EndToEndTest : public ::testing::Test {
   std::string Run(const std::vector<std::string>& arguments);
   /// The same in the folder RELATIVE below the work folder.
   std::string RunIn(const std::string& relative, const std::vector<std::string>& arguments);
+#ifndef _WIN32
+  /// Starts knobflip with ARGUMENTS in the work folder, as Run does, without waiting for it.
+  RunningChild Start(const std::vector<std::string>& arguments);
+  /// Waits for the run CHILD that Start started and returns its standard output; Stderr and
+  /// ExitCode then tell the rest.
+  std::string Finish(const RunningChild& child);
+  /// Runs knobflip with ARGUMENTS as Run does, under the shell's "ulimit LIMITS".
+  std::string RunWithLimits(const std::string& limits, const std::vector<std::string>& arguments);
+#endif
   /// Standard error and exit code of the last run.
   const std::string& Stderr() const { return stderr_; }
   int ExitCode() const { return exitCode_; }
 
  private:
+  /// The variables of a child's environment; makes sure the child finds no user's ldraw.ini where
+  /// it is not given the test library, until Outcome.
+  std::vector<std::string> ChildEnvironment();
+  /// Records what the finished run RESULT left behind and returns its standard output.
+  std::string Outcome(const ChildResult& result);
+
   std::string root_;
   std::map<std::string, std::string> environment_;
+  std::unique_ptr<ScopedUserIni> noUserIni_;
   std::string stderr_;
   int exitCode_ = -1;
 };

@@ -196,6 +196,31 @@ TEST_F(HostileTreeTest, StudsPlacedThroughNumbersThatAreNotFiniteAreCopiedAsWrit
   EXPECT_FALSE(Exists("sub.kfs"));
 }
 
+// A file whose lines a carriage return alone ends reads as one line: that is reported as an error,
+// and the copy keeps every line of it, none corrected, rather than only the first.
+TEST_F(HostileTreeTest, LinesEndedByACarriageReturnAloneAreReported) {
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat\r";
+  Write("car.ldr", lines);
+  Write("sub.dat", lines);
+  Write("top.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
+  EXPECT_EQ("Parse error in: car.ldr:\n"
+            "    Line 1 is ended by a carriage return alone; such line ends are not supported, and the "
+            "lines after it are read as part of it.\n"
+            "Correction incomplete for car.ldr.\n",
+            RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_FALSE(Exists("car.kfs"));
+  EXPECT_EQ("Parse error in: sub.dat:\n"
+            "    Line 1 is ended by a carriage return alone; such line ends are not supported, and the "
+            "lines after it are read as part of it.\n"
+            "Correction incomplete for top.ldr.\n",
+            RunKeepingOriginals({"top.ldr"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("top.kfs"));
+  EXPECT_FALSE(Exists("sub.kf2"));
+}
+
 // Names longer than any path are refused where they come: on the command line and in a reference.
 TEST_F(HostileTreeTest, NamesOfFiveThousandCharactersAreRefused) {
   const std::string name(5000, 'n');

@@ -89,7 +89,9 @@ bool BRXModelLine::parse() {
                        : BRXLineScanner::isSpace(rest[0]) && (rest[0] != '\r' || rest[1] == '\0'));
   if (!complete) {
     setValid(false);
-    if (isCutShort()) {
+    // A carriage return in the text is a line end that the reader did not take for one; the
+    // model reports that, once, instead.
+    if (isCutShort() && std::strchr(getLine(), '\r') == nullptr) {
       // The reference is cut where the reader stopped: what it names cannot be told.
       setError(BRXErrorParse, "The line is longer than %d characters: its reference is not followed.",
                static_cast<int>(BRXFileText::kPieceLength));

@@ -29,7 +29,11 @@ std::FILE* openRegularFile(const char* path) {
   // Without O_NONBLOCK a pipe would wait for a writer here; the open file is then asked what it
   // is, so that nothing can change between the question and the open.
   const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) return nullptr;
+  if (descriptor < 0) {
+    // A socket, or a device without its driver, refuses to open at all.
+    if (errno == ENXIO) errno = kNotARegularFile;
+    return nullptr;
+  }
   struct stat status;
   std::FILE* file = nullptr;
   int error = 0;

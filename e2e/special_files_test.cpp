@@ -1,0 +1,323 @@
+// What is not a plain model file, where the tool reads or writes: pipes, devices, sockets and folders
+// given, referenced or standing where a copy goes, files that never end, runs at once, and runs that
+// meet limits of the system or are interrupted. Every run ends, and afterwards no original has changed and no temporary is left.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+#include "e2e/end_to_end_testing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kMirror[] = "-1 0 0 0 1 0 0 0 1";
+const char kPlain[] = "1 0 0 0 1 0 0 0 1";
+
+std::string placing(const std::string& name, const char* matrix = kPlain) {
+  return std::string("1 16 0 0 0 ") + matrix + " " + name + "\n";
+}
+
+const std::string kCorrectedStud = "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n";
+
+bool isCopy(const std::string& name) {
+  const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
+  return extension == ".kfs" || extension == ".kf2";
+}
+
+// Whether NAME is a temporary that a copy is written to: ".car.kfs.AbC123" on POSIX,
+// "car.kfs.tmp12-0" on Windows.
+bool isTemporary(const std::string& name) {
+  static const std::regex temporary(kOnWindows ? R"((^|/)[^/]*\.kf[s2]\.tmp[0-9]+-[0-9]+$)"
+                                               : R"((^|/)\.[^/]*\.kf[s2]\.[A-Za-z0-9]{6}$)");
+  return std::regex_search(name, temporary);
+}
+
+class SpecialFileTest : public EndToEndTest {
+ protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    WriteLibrary("p/stud.dat", "0 Stud\n");
+  }
+
+  // Runs the tool on ARGUMENTS and checks what every run must keep: it ends by itself, every file that
+  // is not a copy stays as it was, and no temporary is left in the work folder or the library.
+  std::string RunChecked(const std::vector<std::string>& arguments) {
+    const Tree before = Snapshot();
+    const std::string output = Run(arguments);
+    EXPECT_TRUE(ExitCode() == 0 || ExitCode() == 1) << ExitCode() << "\n" << Stderr();
+    ExpectKept(before);
+    return output;
+  }
+
+  // Checks that every file that is not a copy is as in BEFORE and that no temporary is left.
+  void ExpectKept(const Tree& before) {
+    const Tree after = Snapshot();
+    for (const auto& [name, text] : before) {
+      if (isCopy(name) || isTemporary(name)) continue;
+      const auto found = after.find(name);
+      EXPECT_TRUE(found != after.end() && found->second == text) << "original " << name << " changed";
+    }
+    for (const Tree& tree : {after, Snapshot("../ldraw")}) {
+      for (const auto& entry : tree) EXPECT_FALSE(isTemporary(entry.first)) << entry.first << " left behind";
+    }
+  }
+};
+
+// A folder where a copy goes is never written, kept or removed, in any mode, and the rest of the
+// correction goes on.
+TEST_F(SpecialFileTest, FolderAtACopysPathIsNeverTakenForTheCopy) {
+  Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
+  Write("sub.dat", placing("stud.dat"));
+  for (const std::string folder : {"sub.kf2/", "sub.kf2/inside/"}) {
+    SCOPED_TRACE(folder);
+    MakeFolder(folder);
+    EXPECT_EQ("Couldn't write file sub.kf2: it is not a regular file\nCorrection incomplete for car.ldr.\n",
+              RunChecked({"car.ldr"}));
+    EXPECT_EQ(1, ExitCode());
+    EXPECT_EQ(placing("sub.kf2", kMirror) + kCorrectedStud, ReadText("car.kfs"));
+    EXPECT_EQ(
+        "Couldn't write file sub.kf2: it is not a regular file\nAlready have car.kfs\n"
+        "Correction incomplete for car.ldr.\n",
+        RunChecked({"-s", "-v", "car.ldr"}));
+    EXPECT_EQ(1, ExitCode());
+    EXPECT_EQ(
+        "Couldn't delete file sub.kf2: it is not a regular file\nDeleting file car.kfs\n"
+        "Correction incomplete for car.ldr.\n",
+        RunChecked({"-d", "-v", "car.ldr"}));
+    EXPECT_EQ(1, ExitCode());
+    EXPECT_TRUE(fs::is_directory(Path(folder)));
+    EXPECT_FALSE(Exists("car.kfs"));
+  }
+}
+
+// Temporaries that interrupted runs left beside the copies are removed in delete mode and named in
+// verbose mode, apart from the count of copies; what only looks like one stays.
+TEST_F(SpecialFileTest, DeleteRemovesTheTemporariesThatInterruptedRunsLeft) {
+  Write("car.ldr", placing("stud.dat", kMirror));
+  const std::string leftover = kOnWindows ? "car.kfs.tmp4242-7" : ".car.kfs.AbC123";
+  const std::vector<std::string> lookalikes =
+      kOnWindows ? std::vector<std::string>{"car.kfs.tmp", "car.kfs.tmpx-1", "car.kfs.tmp1-"}
+                 : std::vector<std::string>{".car.kfs.AbC12", ".car.kfs.AbC1234", ".car.kfs.AbC_12", "car.kfs.AbC123"};
+  Write(leftover, "1 16 0 0 0 -1 0 0 0 1 0");
+  for (const std::string& name : lookalikes) Write(name, "kept\n");
+  MakeFolder(kOnWindows ? "car.kfs.tmp1-2" : ".car.kfs.Folder");
+  EXPECT_EQ("File created or updated: car.kfs.\n", Run({"car.ldr"}));
+  EXPECT_EQ("Deleting file car.kfs\nDeleting temporary file " + leftover + "\nDeleted 1 files.\n",
+            RunChecked({"-d", "-v", "car.ldr"}));
+  EXPECT_EQ(0, ExitCode());
+  EXPECT_FALSE(Exists(leftover));
+  for (const std::string& name : lookalikes) EXPECT_EQ("kept\n", Read(name));
+  // Without the copy its leftovers go all the same, silently without "-v".
+  Write(leftover, "1 16");
+  EXPECT_EQ("Deleted 0 files.\n", RunChecked({"-d", "car.ldr"}));
+  EXPECT_FALSE(Exists(leftover));
+}
+
+#ifndef _WIN32
+
+// Makes a socket file at PATH that no one listens on.
+void makeSocket(const std::string& path) {
+  const int socketDescriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socketDescriptor, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  EXPECT_EQ(0, bind(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  close(socketDescriptor);
+}
+
+// A pipe, device or socket is never read, whether named on the command line or referenced as
+// written, from the library or by an absolute path: it is reported as a file that cannot be read.
+// (A pipe would have kept the run waiting for a writer, a device such as /dev/zero filled memory.)
+TEST_F(SpecialFileTest, PipesDevicesAndSocketsAreNeverRead) {
+  ASSERT_EQ(0, mkfifo(Path("pipe.dat").c_str(), 0644));
+  ASSERT_EQ(0, mkfifo(LibraryPath("parts/libpipe.dat").c_str(), 0644));
+  makeSocket(Path("socket.dat"));
+  const std::vector<std::string> references = {"pipe.dat", "libpipe.dat", Path("pipe.dat"), "/dev/zero",
+                                                "socket.dat"};
+  for (const std::string& reference : references) {
+    SCOPED_TRACE(reference);
+    Write("car.ldr", placing(reference, kMirror) + placing("stud.dat", kMirror));
+    const std::string output = RunChecked({"car.ldr"});
+    EXPECT_NE(std::string::npos, output.find("could not be read: it is not a regular file\n")) << output;
+    EXPECT_EQ(std::string::npos, output.find("rror loading")) << output;
+    EXPECT_EQ("Correction incomplete for car.ldr.\n", output.substr(output.rfind('\n', output.size() - 2) + 1));
+    EXPECT_EQ(1, ExitCode());
+    EXPECT_EQ(placing(reference, kMirror) + kCorrectedStud, ReadText("car.kfs"));
+  }
+  for (const std::string named : {"pipe.dat", "/dev/zero", "socket.dat"}) {
+    SCOPED_TRACE(named);
+    EXPECT_EQ("File not found error in: " + named +
+                  ":\n    Could not find main model file.\nFailed to load " + named + "\n",
+              RunChecked({named}));
+    EXPECT_EQ(1, ExitCode());
+  }
+}
+
+// A file is read to the size reported for it and 1 MiB more: one of /proc, reported as empty, is
+// read whole when it is small, and refused when it goes on beyond that, as a page map does.
+TEST_F(SpecialFileTest, FileIsReadNoFurtherThanItsSizeAndAnAllowance) {
+  if (!fs::exists("/proc/self/pagemap")) GTEST_SKIP() << "no /proc file system";
+  Write("car.ldr", placing("/proc/self/status") + placing("stud.dat", kMirror));
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunChecked({"car.ldr"}));
+  EXPECT_EQ(0, ExitCode());
+  Write("car.ldr", placing("/proc/self/pagemap") + placing("stud.dat", kMirror));
+  EXPECT_EQ(
+      "General error in: /proc/self/pagemap:\n"
+      "    The file holds more than its size when opened and 1 MiB more: not read.\n"
+      "Correction incomplete for car.ldr.\n",
+      RunChecked({"car.ldr"}));
+  EXPECT_EQ(1, ExitCode());
+}
+
+// A pipe where a copy goes is never opened, so no mode waits on it, and never replaced or removed;
+// a link to a regular file there counts as the copy.
+TEST_F(SpecialFileTest, PipeAtACopysPathIsNeverOpened) {
+  Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
+  Write("sub.dat", placing("stud.dat"));
+  ASSERT_EQ(0, mkfifo(Path("sub.kf2").c_str(), 0644));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"car.ldr"}, {"-s", "car.ldr"}, {"-d", "car.ldr"}}) {
+    SCOPED_TRACE(arguments.front());
+    const std::string verb = arguments.front() == "-d" ? "delete" : "write";
+    EXPECT_EQ("Couldn't " + verb + " file sub.kf2: it is not a regular file\nCorrection incomplete for car.ldr.\n",
+              RunChecked(arguments));
+    EXPECT_EQ(1, ExitCode());
+    struct stat status;
+    ASSERT_EQ(0, lstat(Path("sub.kf2").c_str(), &status));
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  }
+  ASSERT_EQ(0, std::remove(Path("sub.kf2").c_str()));
+  Write("kept.txt", "0 kept\n");
+  fs::create_symlink("kept.txt", Path("sub.kf2"));
+  EXPECT_EQ("Already have sub.kf2\nFile created or updated: car.kfs.\n", RunChecked({"-s", "-v", "car.ldr"}));
+  EXPECT_EQ("0 kept\n", Read("kept.txt"));
+}
+
+// Two delete runs at once: a copy that the other run removed first is gone all the same, neither a
+// failure nor counted twice.
+TEST_F(SpecialFileTest, DeleteRunsAtOnceBothSucceed) {
+  const int files = 40;
+  std::string car;
+  for (int i = 0; i < files; ++i) {
+    const std::string name = "s" + std::to_string(i) + ".dat";
+    car += placing(name, kMirror);
+    Write(name, placing("stud.dat"));
+  }
+  Write("car.ldr", car);
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    ASSERT_EQ("File created or updated: car.kfs.\n", Run({"car.ldr"}));
+    const Tree before = Snapshot();
+    const RunningChild first = Start({"-d", "car.ldr"});
+    const RunningChild second = Start({"-d", "car.ldr"});
+    int deleted = 0;
+    for (const RunningChild& child : {first, second}) {
+      const std::string output = Finish(child);
+      EXPECT_EQ(0, ExitCode()) << output;
+      int count = -1;
+      EXPECT_EQ(1, std::sscanf(output.c_str(), "Deleted %d files.\n", &count)) << output;
+      deleted += count;
+    }
+    ExpectKept(before);
+    EXPECT_EQ(files + 1, deleted);
+    for (const auto& entry : Snapshot()) EXPECT_FALSE(isCopy(entry.first)) << entry.first;
+  }
+}
+
+// Beyond the file-size limit a copy fails as a write does, reported with the system's reason; the
+// run is not ended by the signal that the limit raises.
+TEST_F(SpecialFileTest, FileSizeLimitFailsTheWrite) {
+  std::string car;
+  for (int i = 0; i < 2000; ++i) car += placing("stud.dat", kMirror);
+  Write("car.ldr", car);
+  const Tree before = Snapshot();
+  EXPECT_EQ("Couldn't write file car.kfs: File too large\nCorrection incomplete for car.ldr.\n",
+            RunWithLimits("-f 32", {"car.ldr"}));
+  EXPECT_EQ(1, ExitCode());
+  ExpectKept(before);
+  EXPECT_FALSE(Exists("car.kfs"));
+}
+
+// Running out of memory ends the run with a message and exit status 1, not an abort; the copies
+// written before stay, and no partial file is left.
+TEST_F(SpecialFileTest, RunningOutOfMemoryEndsTheRunCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#endif
+#endif
+  if (std::getenv("KNOBFLIP_WRAPPER") != nullptr) GTEST_SKIP() << "the wrapper needs more memory than the limit";
+  Write("small.ldr", placing("stud.dat", kMirror));
+  std::string big = placing("stud.dat", kMirror);
+  for (int i = 0; i < 400000; ++i) big += "3 16 0 0 0 1 0 0 0 1 0\n";
+  Write("big.ldr", big);
+  const Tree before = Snapshot();
+  EXPECT_EQ("File created or updated: small.kfs.\nOut of memory.\n",
+            RunWithLimits("-v 60000", {"small.ldr", "big.ldr"}));
+  EXPECT_EQ(1, ExitCode());
+  ExpectKept(before);
+  EXPECT_EQ(kCorrectedStud, ReadText("small.kfs"));
+  EXPECT_FALSE(Exists("big.kfs"));
+}
+
+// Whether the folder DIRECTORY holds a temporary of a copy.
+bool holdsTemporary(const std::string& directory) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+    if (isTemporary(entry.path().filename().string())) return true;
+  }
+  return false;
+}
+
+// A run interrupted while it writes a copy removes the temporary before it ends as the signal ends
+// it; SIGKILL cannot be handled, and the next delete run removes what it left.
+TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
+  std::string car;
+  for (int i = 0; i < 100000; ++i) car += placing("stud.dat", kMirror);
+  Write("car.ldr", car);
+  const Tree before = Snapshot();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    bool interrupted = false;
+    // The run must be caught while it writes; a run that finished first is tried again.
+    for (int attempt = 0; attempt < 10 && !interrupted; ++attempt) {
+      std::remove(Path("car.kfs").c_str());
+      const RunningChild child = Start({"car.ldr"});
+      while (!holdsTemporary(Path()) && !Exists("car.kfs")) usleep(100);
+      interrupted = !Exists("car.kfs");
+      kill(child.pid, signal);
+      Finish(child);
+    }
+    ASSERT_TRUE(interrupted) << "no run was caught while it wrote";
+    EXPECT_EQ(128 + signal, ExitCode());
+    // A copy that was moved into place before the signal came is whole.
+    if (Exists("car.kfs")) {
+      EXPECT_EQ(car.size(), ReadText("car.kfs").size());
+    }
+    if (signal == SIGKILL) {
+      EXPECT_EQ("Deleted " + std::string(Exists("car.kfs") ? "1" : "0") + " files.\n", Run({"-d", "car.ldr"}));
+    }
+    ExpectKept(before);
+  }
+}
+
+#endif
+
+}  // namespace
