@@ -61,11 +61,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
   }
   setEnvironmentVariable("LDRAWDIR", (gFolder / "ldraw").c_str());
-  fs::current_path(gFolder / "work");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Entered here rather than at the start: a process that only starts parallel jobs stays in its
+  // own folder, where the jobs' logs go.
+  static const bool entered = (fs::current_path(gFolder / "work"), true);
+  (void)entered;
   // Errors are posted to a handler, as in the tool, so that building and delivering them is fuzzed too.
   static BRXLoadErrorTally errors;
   std::FILE* out = std::fopen("input.ldr", "wb");
