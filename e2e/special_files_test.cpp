@@ -153,7 +153,8 @@ TEST_F(SpecialFileTest, PipesDevicesAndSocketsAreNeverRead) {
     SCOPED_TRACE(reference);
     Write("car.ldr", placing(reference, kMirror) + placing("stud.dat", kMirror));
     const std::string output = RunChecked({"car.ldr"});
-    EXPECT_NE(std::string::npos, output.find("could not be read: it is not a regular file\n")) << output;
+    EXPECT_NE(std::string::npos, output.find("File read error in: ")) << output;
+    EXPECT_NE(std::string::npos, output.find("    Could not open the file: it is not a regular file\n")) << output;
     EXPECT_EQ(std::string::npos, output.find("rror loading")) << output;
     EXPECT_EQ("Correction incomplete for car.ldr.\n", output.substr(output.rfind('\n', output.size() - 2) + 1));
     EXPECT_EQ(1, ExitCode());
