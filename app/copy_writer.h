@@ -35,7 +35,8 @@ class CopyWriter : public RefObject {
   /// roles the scan gave them (see LineRole). The model of a section of an MPD file has no file of
   /// its own: its corrected form goes, as a variant section, into the copies of its file that name it.
   /// A copy that would hold two sub-models of one name is not written.
-  void writeCopy(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
+  /// Virtual so that the scan can be tested with a writer that records what it is asked for.
+  virtual void writeCopy(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
 
   /// Writes LINE, a stud reference that shows mirrored, to FILE with its local Z axis flipped;
   /// when CONTINUED, the rest of its text goes on in the next piece and is kept. False on a write

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/named_rows_testing.h"
 #include "foundation/platform/system_differences_testing.h"
 #include "loader/brx_load_error.h"
+#include "loader/brx_model_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +54,8 @@ const OptionCase kOptionCases[] = {
     {"EndOfOptions", {"--", "-s", "--", "-x"}, {true, false, false, false}, "", false, true, false},
 };
 
+void PrintTo(const OptionCase& row, std::ostream* out) { *out << row.name; }
+
 class ProcessOptionTest : public KnobflipAppTest, public ::testing::WithParamInterface<OptionCase> {};
 
 TEST_P(ProcessOptionTest, ConsumesPrintsAndSetsModes) {
@@ -67,28 +71,13 @@ TEST_P(ProcessOptionTest, ConsumesPrintsAndSetsModes) {
   EXPECT_FALSE(app->getFilenameSeen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ProcessOptionTest, ::testing::ValuesIn(kOptionCases),
-                         [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Options, ProcessOptionTest, ::testing::ValuesIn(kOptionCases), RowName());
 
-// Works in a fresh folder (as the system names it) and returns to the start folder afterwards, since
-// resolving a path changes the working directory.
+// Works in a fresh folder and returns to the start folder afterwards, since resolving a path changes
+// the working directory.
 class ResolvePathTest : public KnobflipAppTest {
  protected:
-  void SetUp() override {
-    char start[PATH_MAX];
-    ASSERT_NE(nullptr, getcwd(start, sizeof start));
-    startFolder = start;
-    fs::path base = fs::temp_directory_path() / ("knobflip-resolve-" + std::to_string(getpid()));
-    fs::create_directories(base / "sub" / "inner");
-    folder = fs::canonical(base).string();
-    ASSERT_EQ(0, chdir(folder.c_str()));
-  }
-
-  void TearDown() override {
-    EXPECT_EQ(0, chdir(startFolder.c_str()));
-    fs::remove_all(folder);
-    KnobflipAppTest::TearDown();
-  }
+  void SetUp() override { temporary.makeFolder("sub/inner"); }
 
   static std::string workingDirectory() {
     char buffer[PATH_MAX];
@@ -101,8 +90,10 @@ class ResolvePathTest : public KnobflipAppTest {
     return app->resolvePath(path.c_str(), buffer.data(), size) ? buffer.data() : "FAILED";
   }
 
-  std::string startFolder;
-  std::string folder;
+  TempFolder temporary;
+  ScopedWorkingDirectory inTemporary{temporary.path()};
+  // The folder as the system names it, with its own separators.
+  const std::string folder = fs::path(temporary.path()).make_preferred().string();
 };
 
 TEST_F(ResolvePathTest, EntersTheFilesDirectoryAndBuildsTheFullPath) {
@@ -206,6 +197,8 @@ const LoadErrorCase kLoadErrorCases[] = {
      "Unknown error on line 7 in: a.dat:\n    m\n    0 x\n"},
 };
 
+void PrintTo(const LoadErrorCase& row, std::ostream* out) { *out << row.name; }
+
 class PrintLoadErrorTest : public KnobflipAppTest, public ::testing::WithParamInterface<LoadErrorCase> {};
 
 TEST_P(PrintLoadErrorTest, PrintsByLevel) {
@@ -221,8 +214,7 @@ TEST_P(PrintLoadErrorTest, PrintsByLevel) {
   error->release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PrintLoadErrorTest, ::testing::ValuesIn(kLoadErrorCases),
-                         [](const ::testing::TestParamInfo<LoadErrorCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(LoadErrors, PrintLoadErrorTest, ::testing::ValuesIn(kLoadErrorCases), RowName());
 
 TEST_F(KnobflipAppTest, NullAlertPrintsNothing) {
   testing::internal::CaptureStdout();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "foundation/named_rows_testing.h"
 #include "loader/brx_model_line.h"
 
 namespace {
@@ -28,6 +29,8 @@ const OrientationCase kOrientationCases[] = {
     {"NanInTheTranslation", {kNan, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 1}, Orientation::kFlatOrNotFinite},
 };
 
+void PrintTo(const OrientationCase& row, std::ostream* out) { *out << row.name; }
+
 class OrientationTest : public ::testing::TestWithParam<OrientationCase> {};
 
 TEST_P(OrientationTest, FollowsTheSignOfTheDeterminantOfFiniteTransforms) {
@@ -36,10 +39,7 @@ TEST_P(OrientationTest, FollowsTheSignOfTheDeterminantOfFiniteTransforms) {
   EXPECT_EQ(GetParam().orientation == Orientation::kMirrored, mirrors(transform));
 }
 
-INSTANTIATE_TEST_SUITE_P(Transforms, OrientationTest, ::testing::ValuesIn(kOrientationCases),
-                         [](const ::testing::TestParamInfo<OrientationCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Transforms, OrientationTest, ::testing::ValuesIn(kOrientationCases), RowName());
 
 TEST(LocalZFlipTest, MirrorsAStudBackWithoutMovingIt) {
   const Mat4 mirrored = transformOfNumbers({10, 0, 20, 1, 0, 0, 0, 1, 0, 0, 0, -1});

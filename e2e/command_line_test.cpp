@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "e2e/end_to_end_testing.h"
+#include "foundation/named_rows_testing.h"
 #include "loader/brx_model.h"
 
 namespace {
@@ -93,6 +94,8 @@ const CommandLineCase kCases[] = {
      1},
 };
 
+void PrintTo(const CommandLineCase& row, std::ostream* out) { *out << row.name; }
+
 class CommandLineTableTest : public EndToEndTest, public ::testing::WithParamInterface<CommandLineCase> {};
 
 TEST_P(CommandLineTableTest, PrintsAndExits) {
@@ -102,10 +105,7 @@ TEST_P(CommandLineTableTest, PrintsAndExits) {
   EXPECT_EQ(row.exitCode, ExitCode());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLineTableTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CommandLineCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTableTest, ::testing::ValuesIn(kCases), RowName());
 
 using PathTest = EndToEndTest;
 
@@ -169,12 +169,12 @@ TEST_F(PathTest, WorkingDirectoryIsRestoredAfterEachFile) {
   EXPECT_EQ(1, ExitCode());
 }
 
-using LoadErrorTest = EndToEndTest;
+using ShownLoadErrorTest = EndToEndTest;
 
 const char kMissingSubFile[] = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 missing.dat\n";
 
 // Warnings are shown only in verbose mode, and -v counts only before the first file name.
-TEST_F(LoadErrorTest, WarningsNeedVerbose) {
+TEST_F(ShownLoadErrorTest, WarningsNeedVerbose) {
   Write("car.dat", kMissingSubFile);
   const std::string kNoChanges = "No changes needed for car.dat.\n";
   const std::string warning =
@@ -201,7 +201,7 @@ TEST_F(LoadErrorTest, WarningsNeedVerbose) {
   }
 }
 
-TEST_F(LoadErrorTest, MissingLibraryIsAlwaysShown) {
+TEST_F(ShownLoadErrorTest, MissingLibraryIsAlwaysShown) {
   if (std::filesystem::exists("/usr/share/ldraw/parts")) GTEST_SKIP() << "a library is installed";
   Write("car.dat", "0 car\n");
   UnsetEnv("LDRAWDIR");
@@ -212,7 +212,7 @@ TEST_F(LoadErrorTest, MissingLibraryIsAlwaysShown) {
 
 // The loader goes on past a reference nested too deep, but reports it as an error: the file's
 // correction is incomplete and the run fails.
-TEST_F(LoadErrorTest, ErrorDuringASuccessfulLoadFailsTheRun) {
+TEST_F(ShownLoadErrorTest, ErrorDuringASuccessfulLoadFailsTheRun) {
   const int depth = BRXModel::kMaxNestingDepth;
   for (int i = 0; i <= depth + 1; ++i) {
     Write("f" + std::to_string(i) + ".dat",

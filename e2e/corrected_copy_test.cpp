@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "e2e/end_to_end_testing.h"
+#include "foundation/named_rows_testing.h"
 #include "foundation/platform/system_differences_testing.h"
+#include "loader/model_text_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -12,17 +14,13 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-const char kMirrorX[] = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 ";
 const char kPlainStud[] = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n";
 const char kFlippedStud[] = "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n";
 // A stud placed mirrored, corrected.
 const char kCorrectedStud[] = "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n";
 const char kCreated[] = "File created or updated: car.kfs.\n";
 
-// A mirroring reference to NAME.
-std::string mirrored(const std::string& name) { return kMirrorX + name + "\n"; }
-
-class CopyWriterTest : public EndToEndTest {
+class CorrectedCopyTest : public EndToEndTest {
  protected:
   void SetUp() override {
     EndToEndTest::SetUp();
@@ -31,16 +29,6 @@ class CopyWriterTest : public EndToEndTest {
 
   void WriteAll(const Files& files) {
     for (const auto& [name, text] : files) Write(name, text);
-  }
-
-  // Every corrected copy below the work folder, read as text.
-  Files Copies() {
-    Files copies;
-    for (const auto& [name, text] : Snapshot()) {
-      const std::string extension = name.substr(name.size() < 4 ? 0 : name.size() - 4);
-      if (extension == ".kfs" || extension == ".kf2") copies[name] = ReadText(name);
-    }
-    return copies;
   }
 };
 
@@ -54,8 +42,9 @@ struct LineCase {
 // ends with its name as written; a redirected reference changes nothing but its name's extension.
 const LineCase kLineCases[] = {
     {"SubFileStudUnderAMirror",
-     {{"car.dat", mirrored("sub.dat")}, {"sub.dat", "1 4 10 0 20 1 0 0 0 1 0 0 0 1 stud.dat\n"}},
-     {{"car.kfs", mirrored("sub.kf2")}, {"sub.kf2", "1 4 10 0 20 1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
+     {{"car.dat", referenceTo("sub.dat", kMirrorX)}, {"sub.dat", "1 4 10 0 20 1 0 0 0 1 0 0 0 1 stud.dat\n"}},
+     {{"car.kfs", referenceTo("sub.kf2", kMirrorX)},
+      {"sub.kf2", "1 4 10 0 20 1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
     {"HexadecimalColourInDecimal",
      {{"car.dat", "1 0x2A 1 2 3 -1 0 0 0 1 0 0 0 1 stud.dat\n"}},
      {{"car.kfs", "1 42 1 2 3 -1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
@@ -89,14 +78,16 @@ const LineCase kLineCases[] = {
      {{"car.dat", "1 16 0.5 0 0 -1 0 0 0 1 0 0 0 1 sub\n"}, {"sub", kPlainStud}},
      {{"car.kfs", "1 16 0.5 0 0 -1 0 0 0 1 0 0 0 1 sub.kf2\n"}, {"sub.kf2", kFlippedStud}}},
     {"RedirectIntoAFolderWithADot",
-     {{"car.dat", mirrored("dir.v2\\sub")}, {"dir.v2/sub", kPlainStud}},
-     {{"car.kfs", mirrored("dir.v2\\sub.kf2")}, {"dir.v2/sub.kf2", kFlippedStud}}},
+     {{"car.dat", referenceTo("dir.v2\\sub", kMirrorX)}, {"dir.v2/sub", kPlainStud}},
+     {{"car.kfs", referenceTo("dir.v2\\sub.kf2", kMirrorX)}, {"dir.v2/sub.kf2", kFlippedStud}}},
     {"RedirectOfAnExtensionOnly",
-     {{"car.dat", mirrored("parts/.dat")}, {"parts/.dat", kPlainStud}},
-     {{"car.kfs", mirrored("parts/.kf2")}, {"parts/.kf2", kFlippedStud}}},
+     {{"car.dat", referenceTo("parts/.dat", kMirrorX)}, {"parts/.dat", kPlainStud}},
+     {{"car.kfs", referenceTo("parts/.kf2", kMirrorX)}, {"parts/.kf2", kFlippedStud}}},
 };
 
-class CopyLineTest : public CopyWriterTest, public ::testing::WithParamInterface<LineCase> {};
+void PrintTo(const LineCase& row, std::ostream* out) { *out << row.name; }
+
+class CopyLineTest : public CorrectedCopyTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(CopyLineTest, RewritesOnlyWhatNeedsIt) {
   const LineCase& row = GetParam();
@@ -106,11 +97,10 @@ TEST_P(CopyLineTest, RewritesOnlyWhatNeedsIt) {
   EXPECT_EQ(row.copies, Copies());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CopyLineTest, ::testing::ValuesIn(kLineCases),
-                         [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(RewrittenLines, CopyLineTest, ::testing::ValuesIn(kLineCases), RowName());
 
 // Every line that needs no correction is copied as it was read, less its line end, whatever it is.
-TEST_F(CopyWriterTest, OtherLinesAreCopiedUnchanged) {
+TEST_F(CorrectedCopyTest, OtherLinesAreCopiedUnchanged) {
   const std::string lines[] = {
       "0 Car",
       "0 BFC INVERTNEXT",
@@ -142,7 +132,7 @@ TEST_F(CopyWriterTest, OtherLinesAreCopiedUnchanged) {
 
 // Lines longer than one read of the loader go back together byte for byte, and a later piece that
 // happens to look like a reference is text, never rewritten.
-TEST_F(CopyWriterTest, LongLinesAreCopiedWhole) {
+TEST_F(CorrectedCopyTest, LongLinesAreCopiedWhole) {
   const std::string comment = "0 " + std::string(5000, 'c') + " end";
   const std::string lookAlike = "0 " + std::string(2045, ' ') + "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat";
   const std::string longStud = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat" + std::string(2100, ' ') + "x";
@@ -157,16 +147,16 @@ TEST_F(CopyWriterTest, LongLinesAreCopiedWhole) {
 
 // Names without an extension get one appended, also in the result message; a '.' in a folder name
 // is no extension.
-TEST_F(CopyWriterTest, CopyOfANameWithoutExtension) {
-  Write("car", mirrored("stud.dat"));
-  Write("dir.v2/car", mirrored("stud.dat"));
+TEST_F(CorrectedCopyTest, CopyOfANameWithoutExtension) {
+  Write("car", referenceTo("stud.dat", kMirrorX));
+  Write("dir.v2/car", referenceTo("stud.dat", kMirrorX));
   EXPECT_EQ("File created or updated: car.kfs.\nFile created or updated: dir.v2/car.kfs.\n",
             Run({"car", "dir.v2/car"}));
   EXPECT_EQ(Files({{"car.kfs", kCorrectedStud}, {"dir.v2/car.kfs", kCorrectedStud}}), Copies());
 }
 
-const Files kPair = {{"car.dat", mirrored("sub.dat")}, {"sub.dat", kPlainStud}};
-const Files kPairCopies = {{"car.kfs", mirrored("sub.kf2")}, {"sub.kf2", kFlippedStud}};
+const Files kPair = {{"car.dat", referenceTo("sub.dat", kMirrorX)}, {"sub.dat", kPlainStud}};
+const Files kPairCopies = {{"car.kfs", referenceTo("sub.kf2", kMirrorX)}, {"sub.kf2", kFlippedStud}};
 const Files kStaleCopies = {{"car.kfs", "stale car\n"}, {"sub.kf2", "stale sub\n"}};
 
 struct ModeCase {
@@ -201,7 +191,9 @@ const ModeCase kModeCases[] = {
     {"DeleteNothingThere", {"-d", "-v"}, {}, "Deleted 0 files.\n", {}},
 };
 
-class ModeTest : public CopyWriterTest, public ::testing::WithParamInterface<ModeCase> {};
+void PrintTo(const ModeCase& row, std::ostream* out) { *out << row.name; }
+
+class ModeTest : public CorrectedCopyTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(ModeTest, WritesKeepsOrDeletes) {
   const ModeCase& row = GetParam();
@@ -214,10 +206,9 @@ TEST_P(ModeTest, WritesKeepsOrDeletes) {
   EXPECT_EQ(row.after, Copies());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ModeTest, ::testing::ValuesIn(kModeCases),
-                         [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Modes, ModeTest, ::testing::ValuesIn(kModeCases), RowName());
 
-TEST_F(CopyWriterTest, NothingToCorrect) {
+TEST_F(CorrectedCopyTest, NothingToCorrect) {
   Write("plain.dat", kPlainStud);
   EXPECT_EQ("No changes needed for plain.dat.\n", Run({"plain.dat"}));
   EXPECT_EQ("No files to delete for plain.dat.\n", Run({"-d", "-v", "plain.dat"}));
@@ -227,24 +218,25 @@ TEST_F(CopyWriterTest, NothingToCorrect) {
 
 // A copy that cannot be made is reported whatever the options, the file's correction is incomplete
 // and the run fails; the copies that reference it still name it, and the other files go on.
-TEST_F(CopyWriterTest, CopyThatCannotBeWrittenIsReported) {
+TEST_F(CorrectedCopyTest, CopyThatCannotBeWrittenIsReported) {
   WriteAll(kPair);
   MakeFolder("sub.kf2/inside");
-  Write("other.dat", mirrored("stud.dat"));
-  EXPECT_EQ("Couldn't write file sub.kf2: it is not a regular file\n"
-            "Correction incomplete for car.dat.\n"
-            "File created or updated: other.kfs.\n",
-            Run({"car.dat", "other.dat"}));
+  Write("other.dat", referenceTo("stud.dat", kMirrorX));
+  EXPECT_EQ(
+      "Couldn't write file sub.kf2: it is not a regular file\n"
+      "Correction incomplete for car.dat.\n"
+      "File created or updated: other.kfs.\n",
+      Run({"car.dat", "other.dat"}));
   EXPECT_EQ(1, ExitCode());
-  EXPECT_EQ(mirrored("sub.kf2"), ReadText("car.kfs"));
-  EXPECT_EQ(Files({{"car.kfs", mirrored("sub.kf2")}, {"other.kfs", kCorrectedStud}}), Copies());
+  EXPECT_EQ(referenceTo("sub.kf2", kMirrorX), ReadText("car.kfs"));
+  EXPECT_EQ(Files({{"car.kfs", referenceTo("sub.kf2", kMirrorX)}, {"other.kfs", kCorrectedStud}}), Copies());
 }
 
 // The temporary file beside the copy has a longer name than the copy; where that is too long for
 // the file system, nothing is written and nothing is left behind.
-TEST_F(CopyWriterTest, CopyThatCannotBeCreatedLeavesNothing) {
+TEST_F(CorrectedCopyTest, CopyThatCannotBeCreatedLeavesNothing) {
   const std::string name(246, 'n');
-  Write("car.dat", mirrored(name + ".dat"));
+  Write("car.dat", referenceTo(name + ".dat", kMirrorX));
   Write(name + ".dat", kPlainStud);
   const Tree before = Snapshot();
   EXPECT_EQ("Couldn't write file " + name + ".kf2: " + kNameTooLongReason +
@@ -252,19 +244,20 @@ TEST_F(CopyWriterTest, CopyThatCannotBeCreatedLeavesNothing) {
             Run({"-s", "car.dat"}));
   EXPECT_EQ(1, ExitCode());
   Tree after = Snapshot();
-  EXPECT_EQ(mirrored(name + ".kf2"), ReadText("car.kfs"));
+  EXPECT_EQ(referenceTo(name + ".kf2", kMirrorX), ReadText("car.kfs"));
   after.erase("car.kfs");
   EXPECT_EQ(before, after);
 }
 
-TEST_F(CopyWriterTest, CopyThatCannotBeDeletedIsReported) {
+TEST_F(CorrectedCopyTest, CopyThatCannotBeDeletedIsReported) {
   WriteAll(kPair);
   Write("car.kfs", "old\n");
   MakeFolder("sub.kf2/inside");
-  EXPECT_EQ("Couldn't delete file sub.kf2: it is not a regular file\n"
-            "Deleting file car.kfs\n"
-            "Correction incomplete for car.dat.\n",
-            Run({"-d", "-v", "car.dat"}));
+  EXPECT_EQ(
+      "Couldn't delete file sub.kf2: it is not a regular file\n"
+      "Deleting file car.kfs\n"
+      "Correction incomplete for car.dat.\n",
+      Run({"-d", "-v", "car.dat"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_FALSE(Exists("car.kfs"));
   EXPECT_TRUE(Exists("sub.kf2/inside"));
@@ -272,12 +265,12 @@ TEST_F(CopyWriterTest, CopyThatCannotBeDeletedIsReported) {
 
 // A copy replaces the old one in one step: the old file is not written into, so another name for it
 // keeps its content.
-TEST_F(CopyWriterTest, CopyReplacesTheOldFileWhole) {
+TEST_F(CorrectedCopyTest, CopyReplacesTheOldFileWhole) {
   WriteAll(kPair);
   Write("kept.txt", "old\n");
   fs::create_hard_link(Path("kept.txt"), Path("car.kfs"));
   EXPECT_EQ(kCreated, Run({"car.dat"}));
-  EXPECT_EQ(mirrored("sub.kf2"), ReadText("car.kfs"));
+  EXPECT_EQ(referenceTo("sub.kf2", kMirrorX), ReadText("car.kfs"));
   EXPECT_EQ("old\n", Read("kept.txt"));
   EXPECT_EQ(std::size_t{5}, Snapshot().size());
 }
@@ -295,28 +288,30 @@ const char kRefused[] = ": it is an original file of this model\n";
 // names differ but the file system resolves them to one file.
 const OriginalCase kOriginalCases[] = {
     {"CommandLineFileIsACopyName",
-     {{"car.kfs", mirrored("stud.dat")}},
+     {{"car.kfs", referenceTo("stud.dat", kMirrorX)}},
      {"car.kfs"},
      "Couldn't write file car.kfs" + std::string(kRefused) + "Correction incomplete for car.kfs.\n"},
     {"InSafeMode",
-     {{"car.kfs", mirrored("stud.dat")}},
+     {{"car.kfs", referenceTo("stud.dat", kMirrorX)}},
      {"-s", "-v", "car.kfs"},
      "Couldn't write file car.kfs" + std::string(kRefused) + "Correction incomplete for car.kfs.\n"},
     {"InDeleteMode",
-     {{"car.kfs", mirrored("stud.dat")}},
+     {{"car.kfs", referenceTo("stud.dat", kMirrorX)}},
      {"-d", "-v", "car.kfs"},
      "Couldn't delete file car.kfs" + std::string(kRefused) + "Correction incomplete for car.kfs.\n"},
     {"SubFileIsACopyName",
-     {{"car.dat", mirrored("sub.kf2")}, {"sub.kf2", kPlainStud}},
+     {{"car.dat", referenceTo("sub.kf2", kMirrorX)}, {"sub.kf2", kPlainStud}},
      {"car.dat"},
      "Couldn't write file sub.kf2" + std::string(kRefused) + "Correction incomplete for car.dat.\n"},
     {"InAnotherFolder",
-     {{"car.dat", mirrored("dir/sub.kf2")}, {"dir/sub.kf2", kPlainStud}},
+     {{"car.dat", referenceTo("dir/sub.kf2", kMirrorX)}, {"dir/sub.kf2", kPlainStud}},
      {"-d", "car.dat"},
      "Couldn't delete file " + shownPath("dir/sub.kf2") + kRefused + "Correction incomplete for car.dat.\n"},
 };
 
-class OriginalTest : public CopyWriterTest, public ::testing::WithParamInterface<OriginalCase> {};
+void PrintTo(const OriginalCase& row, std::ostream* out) { *out << row.name; }
+
+class OriginalTest : public CorrectedCopyTest, public ::testing::WithParamInterface<OriginalCase> {};
 
 TEST_P(OriginalTest, IsNeverReplaced) {
   const OriginalCase& row = GetParam();
@@ -328,10 +323,9 @@ TEST_P(OriginalTest, IsNeverReplaced) {
   for (const auto& [name, text] : before) EXPECT_EQ(text, after[name]) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OriginalTest, ::testing::ValuesIn(kOriginalCases),
-                         [](const ::testing::TestParamInfo<OriginalCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Originals, OriginalTest, ::testing::ValuesIn(kOriginalCases), RowName());
 
-TEST_F(CopyWriterTest, OriginalBehindALinkIsNeverReplaced) {
+TEST_F(CorrectedCopyTest, OriginalBehindALinkIsNeverReplaced) {
   WriteAll(kPair);
   std::error_code error;
   fs::create_symlink("car.dat", Path("sub.kf2"), error);
@@ -340,14 +334,14 @@ TEST_F(CopyWriterTest, OriginalBehindALinkIsNeverReplaced) {
   if (error) GTEST_SKIP() << "no file links here: " << error.message();
   EXPECT_EQ("Couldn't write file sub.kf2" + std::string(kRefused) + "Correction incomplete for car.dat.\n",
             Run({"car.dat"}));
-  EXPECT_EQ(mirrored("sub.dat"), Read("car.dat"));
-  EXPECT_EQ(mirrored("sub.kf2"), ReadText("car.kfs"));
+  EXPECT_EQ(referenceTo("sub.dat", kMirrorX), Read("car.dat"));
+  EXPECT_EQ(referenceTo("sub.kf2", kMirrorX), ReadText("car.kfs"));
 }
 
 // Two files whose names differ only in their extension would share one copy; the second is refused
 // rather than replace the first one's.
-TEST_F(CopyWriterTest, FilesThatShareACopyName) {
-  Write("car.dat", mirrored("sub.dat") + mirrored("sub.ldr"));
+TEST_F(CorrectedCopyTest, FilesThatShareACopyName) {
+  Write("car.dat", referenceTo("sub.dat", kMirrorX) + referenceTo("sub.ldr", kMirrorX));
   Write("sub.dat", kPlainStud);
   Write("sub.ldr", "0 the other one\n" + std::string(kPlainStud));
   EXPECT_EQ(

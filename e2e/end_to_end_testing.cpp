@@ -124,6 +124,15 @@ EndToEndTest::Tree EndToEndTest::Snapshot(const std::string& relative) const {
   return tree;
 }
 
+EndToEndTest::Tree EndToEndTest::Copies() const {
+  Tree copies;
+  for (const auto& [name, bytes] : Snapshot()) {
+    const std::string extension = name.substr(name.size() < 4 ? 0 : name.size() - 4);
+    if (extension == ".kfs" || extension == ".kf2") copies[name] = ReadText(name);
+  }
+  return copies;
+}
+
 void EndToEndTest::SetEnv(const std::string& name, const std::string& value) { environment_[name] = value; }
 
 void EndToEndTest::UnsetEnv(const std::string& name) { environment_.erase(name); }

@@ -45,6 +45,8 @@ class EndToEndTest : public ::testing::Test {
   /// Every file and folder below RELATIVE, keyed by the path below it; folders appear as "name/",
   /// pipes and devices, which are not read, as "name|", both with empty contents.
   Tree Snapshot(const std::string& relative = "") const;
+  /// Every corrected copy (".kfs", ".kf2") below the work folder, read as text.
+  Tree Copies() const;
 
   /// Sets or replaces a variable of the child's environment; UnsetEnv removes one (LDRAWDIR too).
   void SetEnv(const std::string& name, const std::string& value);

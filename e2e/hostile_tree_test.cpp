@@ -7,16 +7,11 @@
 
 #include "e2e/io_fault_testing.h"
 #include "loader/brx_model.h"
+#include "loader/model_text_testing.h"
 
 namespace {
 
 const char kStud[] = "0 Stud\n";
-
-std::string placing(const std::string& name, const char* matrix = "1 0 0 0 1 0 0 0 1") {
-  return std::string("1 16 0 0 0 ") + matrix + " " + name + "\n";
-}
-
-const char kMirror[] = "-1 0 0 0 1 0 0 0 1";
 
 class HostileTreeTest : public FaultInjectionTest {
  protected:
@@ -42,25 +37,25 @@ class HostileTreeTest : public FaultInjectionTest {
 
 // A cycle through three files must end, with one report, and still correct what it can reach.
 TEST_F(HostileTreeTest, CycleThroughThreeFilesEnds) {
-  Write("car.ldr", placing("a.dat", kMirror));
-  Write("a.dat", placing("b.dat") + placing("stud.dat"));
-  Write("b.dat", placing("c.dat"));
-  Write("c.dat", placing("a.dat"));
+  Write("car.ldr", referenceTo("a.dat", kMirrorX));
+  Write("a.dat", referenceTo("b.dat") + referenceTo("stud.dat"));
+  Write("b.dat", referenceTo("c.dat"));
+  Write("c.dat", referenceTo("a.dat"));
   EXPECT_EQ("Circular reference to a.dat ignored.\nFile created or updated: car.kfs.\n",
             RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(0, ExitCode());
-  EXPECT_EQ(placing("b.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("a.kf2"));
+  EXPECT_EQ(referenceTo("b.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("a.kf2"));
   EXPECT_FALSE(Exists("b.kf2"));
-  EXPECT_EQ(placing("a.kf2", kMirror), ReadText("car.kfs"));
+  EXPECT_EQ(referenceTo("a.kf2", kMirrorX), ReadText("car.kfs"));
 }
 
 // A file that places itself is scanned once, not for ever.
 TEST_F(HostileTreeTest, SelfReferenceEnds) {
-  Write("car.ldr", placing("self.dat", kMirror));
-  Write("self.dat", placing("self.dat") + placing("stud.dat"));
+  Write("car.ldr", referenceTo("self.dat", kMirrorX));
+  Write("self.dat", referenceTo("self.dat") + referenceTo("stud.dat"));
   EXPECT_EQ("Circular reference to self.dat ignored.\nFile created or updated: car.kfs.\n",
             RunKeepingOriginals({"car.ldr"}));
-  EXPECT_EQ(placing("self.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("self.kf2"));
+  EXPECT_EQ(referenceTo("self.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("self.kf2"));
 }
 
 // The deepest chain the loader follows is corrected whole; one level more fails the file, loudly.
@@ -68,17 +63,17 @@ TEST_F(HostileTreeTest, NestingAtTheLimitIsCorrectedAndOneBeyondFails) {
   const int limit = BRXModel::kMaxNestingDepth;
   auto level = [](int number) { return "l" + std::to_string(number) + ".dat"; };
   // l1.dat is one reference below car.ldr, the stud placed by the last level is LIMIT below it.
-  Write("car.ldr", placing(level(1), kMirror));
-  for (int number = 1; number < limit - 1; ++number) Write(level(number), placing(level(number + 1)));
-  Write(level(limit - 1), placing("stud.dat"));
+  Write("car.ldr", referenceTo(level(1), kMirrorX));
+  for (int number = 1; number < limit - 1; ++number) Write(level(number), referenceTo(level(number + 1)));
+  Write(level(limit - 1), referenceTo("stud.dat"));
   EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(0, ExitCode());
-  EXPECT_EQ(placing("l2.kf2"), ReadText("l1.kf2"));
+  EXPECT_EQ(referenceTo("l2.kf2"), ReadText("l1.kf2"));
   EXPECT_EQ("1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("l1023.kf2"));
 
   Run({"-d", "car.ldr"});
-  Write(level(limit - 1), placing(level(limit)));
-  Write(level(limit), placing("stud.dat"));
+  Write(level(limit - 1), referenceTo(level(limit)));
+  Write(level(limit), referenceTo("stud.dat"));
   EXPECT_EQ(
       "General error in: l1024.dat:\n    Sub-file stud.dat is nested more than 1024 levels deep: not "
       "loaded.\n"
@@ -92,22 +87,24 @@ TEST_F(HostileTreeTest, NestingAtTheLimitIsCorrectedAndOneBeyondFails) {
 // cannot be read, and the reference stays as written.
 TEST_F(HostileTreeTest, SubFileThatIsAFolderCannotBeRead) {
   MakeFolder("sub.dat");
-  Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
-  EXPECT_EQ("File read error in: sub.dat:\n    Could not open the file: it is not a regular file\n"
-            "Correction incomplete for car.ldr.\n",
-            RunKeepingOriginals({"car.ldr"}));
+  Write("car.ldr", referenceTo("sub.dat", kMirrorX) + referenceTo("stud.dat", kMirrorX));
+  EXPECT_EQ(
+      "File read error in: sub.dat:\n    Could not open the file: it is not a regular file\n"
+      "Correction incomplete for car.ldr.\n",
+      RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
-  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
+  EXPECT_EQ(referenceTo("sub.dat", kMirrorX) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
+            ReadText("car.kfs"));
 }
 
 // A sub-file that the search saw but that is gone when it is opened counts as missing.
 TEST_F(HostileTreeTest, SubFileThatVanishesBeforeItIsReadIsMissing) {
   if (!CanInjectFaults()) GTEST_SKIP() << "needs the fault-injection library";
-  Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
-  Write("sub.dat", placing("stud.dat"));
+  Write("car.ldr", referenceTo("sub.dat", kMirrorX) + referenceTo("stud.dat", kMirrorX));
+  Write("sub.dat", referenceTo("stud.dat"));
   InjectFaults("open_read", 1, 0, "ENOENT", "sub.dat");
   EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
-  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
+  EXPECT_EQ(referenceTo("sub.dat", kMirrorX) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
   EXPECT_FALSE(Exists("sub.kf2"));
 }
 
@@ -117,15 +114,17 @@ TEST_F(HostileTreeTest, SubFileThatVanishesBeforeItIsReadIsMissing) {
 // are made, and the correction is incomplete. The reference is written in another letter case than
 // the library folder, so that the candidate tried is not the path on disk.
 TEST_F(HostileTreeTest, SubFileThatCannotBeOpenedIsReportedOnceAndLeavesTheCorrectionIncomplete) {
-  WriteLibrary("parts/3004.dat", placing("stud.dat"));
+  WriteLibrary("parts/3004.dat", referenceTo("stud.dat"));
   if (!MakeUnopenable(LibraryPath("parts/3004.dat"))) GTEST_SKIP() << "cannot make a file unopenable";
-  Write("car.ldr", placing("3004.DAT", kMirror) + placing("wall.dat") + placing("stud.dat", kMirror));
-  Write("wall.dat", placing("3004.dat") + placing("../ldraw/Parts/3004.dat", kMirror));
+  Write("car.ldr",
+        referenceTo("3004.DAT", kMirrorX) + referenceTo("wall.dat") + referenceTo("stud.dat", kMirrorX));
+  Write("wall.dat", referenceTo("3004.dat") + referenceTo("../ldraw/Parts/3004.dat", kMirrorX));
   const std::string report = "File read error in: " + LibraryPath("parts/3004.dat") +
                              ":\n    Could not open the file: Permission denied\n";
   EXPECT_EQ(report + "Correction incomplete for car.ldr.\n", RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
-  EXPECT_EQ(placing("3004.DAT", kMirror) + placing("wall.dat") + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
+  EXPECT_EQ(referenceTo("3004.DAT", kMirrorX) + referenceTo("wall.dat") +
+                "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
             ReadText("car.kfs"));
   EXPECT_EQ(report + "Correction incomplete for car.ldr.\n", Run({"-d", "car.ldr"}));
   EXPECT_FALSE(Exists("car.kfs"));
@@ -141,8 +140,9 @@ TEST_F(HostileTreeTest, SubFileThatCannotBeOpenedIsReportedOnceAndLeavesTheCorre
 // A sub-file whose reading breaks off is reported the same way, once, and not taken in part.
 TEST_F(HostileTreeTest, SubFileThatCannotBeReadToItsEndIsReportedOnce) {
   if (!CanInjectFaults()) GTEST_SKIP() << "needs the fault-injection library";
-  WriteLibrary("parts/3004.dat", placing("stud.dat"));
-  Write("car.ldr", placing("3004.dat", kMirror) + placing("3004.dat") + placing("stud.dat", kMirror));
+  WriteLibrary("parts/3004.dat", referenceTo("stud.dat"));
+  Write("car.ldr",
+        referenceTo("3004.dat", kMirrorX) + referenceTo("3004.dat") + referenceTo("stud.dat", kMirrorX));
   InjectFaults("read", 1, 0, "EIO", "/3004.dat");
   EXPECT_EQ("File read error in: " + LibraryPath("parts/3004.dat") +
                 ":\n    Could not read the file to its end: Input/output error\nCorrection incomplete for "
@@ -159,8 +159,8 @@ TEST_F(HostileTreeTest, LineOfAHundredThousandCharactersIsCopiedWhole) {
   while (comment.size() < 100000) comment += "blah ";
   comment.resize(100000);
   const std::string tail(100000 - 40, ' ');
-  Write("car.ldr", comment + "\n" + placing("stud.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat" +
-                       tail + "\n");
+  Write("car.ldr", comment + "\n" + referenceTo("stud.dat", kMirrorX) +
+                       "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat" + tail + "\n");
   EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
   // The blanks after the name stay with a line that goes on past the first piece.
   const std::string expected =
@@ -175,7 +175,7 @@ TEST_F(HostileTreeTest, TenMegabytesOfBinaryDataEndTheRun) {
   std::string noise(10 * 1024 * 1024, '\0');
   for (char& byte : noise) byte = static_cast<char>(random());
   Write("noise.dat", noise);
-  Write("car.ldr", placing("noise.dat", kMirror));
+  Write("car.ldr", referenceTo("noise.dat", kMirrorX));
   RunKeepingOriginals({"car.ldr", "noise.dat"});
   EXPECT_EQ("", Stderr());
 }
@@ -188,8 +188,8 @@ TEST_F(HostileTreeTest, StudsPlacedThroughNumbersThatAreNotFiniteAreCopiedAsWrit
       "1 4 0 0 0 -INF 0 0 0 1 0 0 0 1 stud.dat\n"
       "1 4 0 0 0 1e39 0 0 0 1 0 0 0 -1 stud.dat\n"
       "1 16 0 NaN 0 -1 0 0 0 1 0 0 0 1 sub.dat\n";
-  Write("car.ldr", unchanged + placing("stud.dat", kMirror));
-  Write("sub.dat", placing("stud.dat"));
+  Write("car.ldr", unchanged + referenceTo("stud.dat", kMirrorX));
+  Write("sub.dat", referenceTo("stud.dat"));
   EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(unchanged + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
   EXPECT_FALSE(Exists("sub.kf2"));
@@ -231,11 +231,12 @@ TEST_F(HostileTreeTest, NamesOfFiveThousandCharactersAreRefused) {
 
   // The reference is cut where the reader stops, so what it names is never looked for.
   const std::string reference = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 " + name + ".dat\n";
-  Write("car.ldr", reference + placing("stud.dat", kMirror));
-  EXPECT_EQ("Parse error on line 1 in: car.ldr:\n"
-            "    The line is longer than 2047 characters: its reference is not followed.\n    " +
-                reference.substr(0, 2047) + "\nCorrection incomplete for car.ldr.\n",
-            RunKeepingOriginals({"car.ldr"}));
+  Write("car.ldr", reference + referenceTo("stud.dat", kMirrorX));
+  EXPECT_EQ(
+      "Parse error on line 1 in: car.ldr:\n"
+      "    The line is longer than 2047 characters: its reference is not followed.\n    " +
+          reference.substr(0, 2047) + "\nCorrection incomplete for car.ldr.\n",
+      RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_EQ(reference + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
 }

@@ -5,21 +5,15 @@
 #include <vector>
 
 #include "e2e/end_to_end_testing.h"
+#include "foundation/named_rows_testing.h"
+#include "loader/model_text_testing.h"
 
 namespace {
 
-const char kPlain[] = "1 0 0 0 1 0 0 0 1";
-const char kMirrorX[] = "-1 0 0 0 1 0 0 0 1";
-
-// A reference line of colour 16 at the origin with the 3x3 part MATRIX (rows a b c d e f g h i).
-std::string place(const std::string& name, const std::string& matrix = kPlain) {
-  return "1 16 0 0 0 " + matrix + " " + name + "\n";
-}
-
-// The corrected form of place(NAME, MATRIX) for a stud: the third column negated.
+// The corrected form of referenceTo(NAME, MATRIX) for a stud: the third column negated.
 std::string flipped(const std::string& name, const std::string& matrix = kPlain) {
-  return std::string("1 16 0 0 0 ") + (matrix == kPlain ? "1 0 0 0 1 0 0 0 -1" : "-1 0 0 0 1 0 0 0 -1") + " " +
-         name + "\n";
+  return std::string("1 16 0 0 0 ") + (matrix == kPlain ? "1 0 0 0 1 0 0 0 -1" : "-1 0 0 0 1 0 0 0 -1") +
+         " " + name + "\n";
 }
 
 std::string section(const std::string& name) { return "0 FILE " + name + "\n"; }
@@ -48,31 +42,39 @@ struct MPDCase {
 void PrintTo(const MPDCase& row, std::ostream* out) { *out << row.name; }
 
 // The library's brick holds one stud; the stud primitive is told by its name alone.
-const std::string kBrick = "0 Brick\n" + place("stud.dat");
+const std::string kBrick = "0 Brick\n" + referenceTo("stud.dat");
 
-const std::string kSectionMirrored = section(kMain) + place("sub.ldr", kMirrorX) + section("sub.ldr") + place("stud.dat");
-const std::string kBothWays = section(kMain) + place("sub.ldr") + place("sub.ldr", kMirrorX) + section("sub.ldr") +
-                              place("stud.dat") + place("stud.dat", kMirrorX);
-const std::string kChain = section(kMain) + place("a.ldr", kMirrorX) + section("a.ldr") + place("b.ldr") +
-                           section("b.ldr") + place("stud.dat");
-const std::string kLibrary = section(kMain) + place("sub.ldr", kMirrorX) + section("sub.ldr") + place("brick.dat");
-const std::string kSpelling = section(kMain) + place("S/MY SUB.LDR", kMirrorX) + place("s\\my  sub.ldr", kMirrorX) +
-                              section("s\\My  Sub.ldr") + place("stud.dat");
-const std::string kOwnSameName =
-    section(kMain) + place("other.mpd") + place("part.ldr", kMirrorX) + section("part.ldr") + place("stud.dat");
+const std::string kSectionMirrored =
+    section(kMain) + referenceTo("sub.ldr", kMirrorX) + section("sub.ldr") + referenceTo("stud.dat");
+const std::string kBothWays = section(kMain) + referenceTo("sub.ldr") + referenceTo("sub.ldr", kMirrorX) +
+                              section("sub.ldr") + referenceTo("stud.dat") +
+                              referenceTo("stud.dat", kMirrorX);
+const std::string kChain = section(kMain) + referenceTo("a.ldr", kMirrorX) + section("a.ldr") +
+                           referenceTo("b.ldr") + section("b.ldr") + referenceTo("stud.dat");
+const std::string kLibrary =
+    section(kMain) + referenceTo("sub.ldr", kMirrorX) + section("sub.ldr") + referenceTo("brick.dat");
+const std::string kSpelling = section(kMain) + referenceTo("S/MY SUB.LDR", kMirrorX) +
+                              referenceTo("s\\my  sub.ldr", kMirrorX) + section("s\\My  Sub.ldr") +
+                              referenceTo("stud.dat");
+const std::string kOwnSameName = section(kMain) + referenceTo("other.mpd") +
+                                 referenceTo("part.ldr", kMirrorX) + section("part.ldr") +
+                                 referenceTo("stud.dat");
 const std::string kOtherSameName =
-    section("other.mpd") + place("part.ldr") + section("part.ldr") + place("stud.dat", kMirrorX);
-const std::string kDuplicate = section(kMain) + place("sub.ldr", kMirrorX) + section("sub.ldr") + place("stud.dat") +
-                               section("SUB.LDR") + place("stud.dat", kMirrorX);
-const std::string kNoFile = section(kMain) + place("sub.ldr", kMirrorX) + "0 NOFILE\n" +
-                            place("stud.dat", kMirrorX) + section("sub.ldr") + place("stud.dat") + "0  NOFILE\n" +
-                            place("stud.dat");
-const std::string kCycle = section(kMain) + place("a.ldr") + section("a.ldr") + place("b.ldr") +
-                           place("stud.dat", kMirrorX) + section("b.ldr") + place("a.ldr");
-const std::string kBlankFileNames = place("my part.ldr", kMirrorX) + place("my stud.dat", kMirrorX);
-const std::string kBlankSections =
-    section(kMain) + place("my part.ldr", kMirrorX) + place("s\\my stud.dat", kMirrorX) + section("my part.ldr") +
-    place("stud.dat") + section("s\\my stud.dat") + "0 a stud of the model's own\n";
+    section("other.mpd") + referenceTo("part.ldr") + section("part.ldr") + referenceTo("stud.dat", kMirrorX);
+const std::string kDuplicate = section(kMain) + referenceTo("sub.ldr", kMirrorX) + section("sub.ldr") +
+                               referenceTo("stud.dat") + section("SUB.LDR") +
+                               referenceTo("stud.dat", kMirrorX);
+const std::string kNoFile = section(kMain) + referenceTo("sub.ldr", kMirrorX) + "0 NOFILE\n" +
+                            referenceTo("stud.dat", kMirrorX) + section("sub.ldr") + referenceTo("stud.dat") +
+                            "0  NOFILE\n" + referenceTo("stud.dat");
+const std::string kCycle = section(kMain) + referenceTo("a.ldr") + section("a.ldr") + referenceTo("b.ldr") +
+                           referenceTo("stud.dat", kMirrorX) + section("b.ldr") + referenceTo("a.ldr");
+const std::string kBlankFileNames =
+    referenceTo("my part.ldr", kMirrorX) + referenceTo("my stud.dat", kMirrorX);
+const std::string kBlankSections = section(kMain) + referenceTo("my part.ldr", kMirrorX) +
+                                   referenceTo("s\\my stud.dat", kMirrorX) + section("my part.ldr") +
+                                   referenceTo("stud.dat") + section("s\\my stud.dat") +
+                                   "0 a stud of the model's own\n";
 
 std::string refused(const std::string& name) {
   return name + " is an MPD file.  MPD files are not supported.\nProcessing aborted for " + name + ".\n";
@@ -80,66 +82,73 @@ std::string refused(const std::string& name) {
 
 const MPDCase kMPDCases[] = {
     {"MirroredStudInTheOwnModel",
-     {{kMain, section(kMain) + place("stud.dat", kMirrorX) + section("unused.ldr") + place("stud.dat", kMirrorX)}},
+     {{kMain, section(kMain) + referenceTo("stud.dat", kMirrorX) + section("unused.ldr") +
+                  referenceTo("stud.dat", kMirrorX)}},
      {{{"-m"}, kCreated, 0}},
-     {{"main.kfs",
-       section(kMain) + flipped("stud.dat", kMirrorX) + section("unused.ldr") + place("stud.dat", kMirrorX)}}},
+     {{"main.kfs", section(kMain) + flipped("stud.dat", kMirrorX) + section("unused.ldr") +
+                       referenceTo("stud.dat", kMirrorX)}}},
     {"SectionUsedMirrored",
      {{kMain, kSectionMirrored}},
      {{{"-m"}, kCreated, 0}},
-     {{"main.kfs", section(kMain) + place("sub.kf2", kMirrorX) + section("sub.ldr") + place("stud.dat") +
-                       section("sub.kf2") + flipped("stud.dat")}}},
+     {{"main.kfs", section(kMain) + referenceTo("sub.kf2", kMirrorX) + section("sub.ldr") +
+                       referenceTo("stud.dat") + section("sub.kf2") + flipped("stud.dat")}}},
     {"SectionUsedBothWaysGetsBothVariantsInOneCopy",
      {{kMain, kBothWays}},
      {{{"-m"}, kCreated, 0}},
-     {{"main.kfs", section(kMain) + place("sub.kfs") + place("sub.kf2", kMirrorX) + section("sub.ldr") +
-                       place("stud.dat") + place("stud.dat", kMirrorX) + section("sub.kfs") + place("stud.dat") +
-                       flipped("stud.dat", kMirrorX) + section("sub.kf2") + flipped("stud.dat") +
-                       place("stud.dat", kMirrorX)}}},
+     {{"main.kfs", section(kMain) + referenceTo("sub.kfs") + referenceTo("sub.kf2", kMirrorX) +
+                       section("sub.ldr") + referenceTo("stud.dat") + referenceTo("stud.dat", kMirrorX) +
+                       section("sub.kfs") + referenceTo("stud.dat") + flipped("stud.dat", kMirrorX) +
+                       section("sub.kf2") + flipped("stud.dat") + referenceTo("stud.dat", kMirrorX)}}},
     {"ChainOfSectionsSubVariantsFirst",
      {{kMain, kChain}},
      {{{"-m"}, kCreated, 0}},
-     {{"main.kfs", section(kMain) + place("a.kf2", kMirrorX) + section("a.ldr") + place("b.ldr") + section("b.ldr") +
-                       place("stud.dat") + section("b.kf2") + flipped("stud.dat") + section("a.kf2") +
-                       place("b.kf2")}}},
+     {{"main.kfs", section(kMain) + referenceTo("a.kf2", kMirrorX) + section("a.ldr") + referenceTo("b.ldr") +
+                       section("b.ldr") + referenceTo("stud.dat") + section("b.kf2") + flipped("stud.dat") +
+                       section("a.kf2") + referenceTo("b.kf2")}}},
     {"SectionReferencingALibraryPart",
      {{kMain, kLibrary}},
      {{{"-m"}, kCreated, 0}},
-     {{"main.kfs", section(kMain) + place("sub.kf2", kMirrorX) + section("sub.ldr") + place("brick.dat") +
-                       section("sub.kf2") + place("brick.kf2")},
+     {{"main.kfs", section(kMain) + referenceTo("sub.kf2", kMirrorX) + section("sub.ldr") +
+                       referenceTo("brick.dat") + section("sub.kf2") + referenceTo("brick.kf2")},
       {"ldraw/parts/brick.kf2", "0 Brick\n" + flipped("stud.dat")}}},
     {"SectionFoundInOtherCaseWithBackslashAndDoubledBlanks",
      {{kMain, kSpelling}},
      {{{"-m"}, kCreated, 0}},
-     {{"main.kfs", section(kMain) + place("S/MY SUB.kf2", kMirrorX) + place("s\\my  sub.kf2", kMirrorX) +
-                       section("s\\My  Sub.ldr") + place("stud.dat") + section("s\\My Sub.kf2") +
-                       flipped("stud.dat")}}},
+     {{"main.kfs", section(kMain) + referenceTo("S/MY SUB.kf2", kMirrorX) +
+                       referenceTo("s\\my  sub.kf2", kMirrorX) + section("s\\My  Sub.ldr") +
+                       referenceTo("stud.dat") + section("s\\My Sub.kf2") + flipped("stud.dat")}}},
     {"TwoFilesWithSectionsOfOneName",
      {{kMain, kOwnSameName}, {"other.mpd", kOtherSameName}},
      {{{"-m"}, kCreated, 0}},
-     {{"main.kfs", section(kMain) + place("other.kfs") + place("part.kf2", kMirrorX) + section("part.ldr") +
-                       place("stud.dat") + section("part.kf2") + flipped("stud.dat")},
-      {"other.kfs", section("other.mpd") + place("part.kfs") + section("part.ldr") + place("stud.dat", kMirrorX) +
-                        section("part.kfs") + flipped("stud.dat", kMirrorX)}}},
+     {{"main.kfs", section(kMain) + referenceTo("other.kfs") + referenceTo("part.kf2", kMirrorX) +
+                       section("part.ldr") + referenceTo("stud.dat") + section("part.kf2") +
+                       flipped("stud.dat")},
+      {"other.kfs", section("other.mpd") + referenceTo("part.kfs") + section("part.ldr") +
+                        referenceTo("stud.dat", kMirrorX) + section("part.kfs") +
+                        flipped("stud.dat", kMirrorX)}}},
     {"TwoSectionsClashOnAVariantName",
-     {{kMain, section(kMain) + place("a.ldr", kMirrorX) + place("A.dat", kMirrorX) + section("a.ldr") +
-                  place("stud.dat") + section("A.dat") + place("stud.dat")}},
+     {{kMain, section(kMain) + referenceTo("a.ldr", kMirrorX) + referenceTo("A.dat", kMirrorX) +
+                  section("a.ldr") + referenceTo("stud.dat") + section("A.dat") + referenceTo("stud.dat")}},
      {{{"-m"},
-       "Couldn't write file main.kfs: it would hold two sub-models named a.kf2\nCorrection incomplete for main.mpd.\n",
+       "Couldn't write file main.kfs: it would hold two sub-models named a.kf2\nCorrection incomplete for "
+       "main.mpd.\n",
        1}},
      {}},
     {"VariantNamedLikeASectionOfTheFile",
-     {{kMain, section(kMain) + place("b.ldr", kMirrorX) + section("b.ldr") + place("stud.dat") +
+     {{kMain, section(kMain) + referenceTo("b.ldr", kMirrorX) + section("b.ldr") + referenceTo("stud.dat") +
                   section("B.KF2") + "0 a section of its own\n"}},
      {{{"-m"},
-       "Couldn't write file main.kfs: it would hold two sub-models named b.kf2\nCorrection incomplete for main.mpd.\n",
+       "Couldn't write file main.kfs: it would hold two sub-models named b.kf2\nCorrection incomplete for "
+       "main.mpd.\n",
        1}},
      {}},
     {"VariantNamedLikeAFileItReferences",
-     {{kMain, section(kMain) + place("x.kf2") + place("x.ldr", kMirrorX) + section("x.ldr") + place("stud.dat")},
+     {{kMain, section(kMain) + referenceTo("x.kf2") + referenceTo("x.ldr", kMirrorX) + section("x.ldr") +
+                  referenceTo("stud.dat")},
       {"x.kf2", "0 a file of that name\n"}},
      {{{"-m"},
-       "Couldn't write file main.kfs: it would hold two sub-models named x.kf2\nCorrection incomplete for main.mpd.\n",
+       "Couldn't write file main.kfs: it would hold two sub-models named x.kf2\nCorrection incomplete for "
+       "main.mpd.\n",
        1}},
      {}},
     {"DuplicatedNameKeepsItsFirstSection",
@@ -148,40 +157,41 @@ const MPDCase kMPDCases[] = {
        "MPD error on line 5 in: main.mpd:\n    MPD sub-file already loaded: ignoring\n    0 FILE SUB.LDR\n" +
            kCreated,
        0}},
-     {{"main.kfs", section(kMain) + place("sub.kf2", kMirrorX) + section("sub.ldr") + place("stud.dat") +
-                       section("SUB.LDR") + place("stud.dat", kMirrorX) + section("sub.kf2") + flipped("stud.dat")}}},
+     {{"main.kfs", section(kMain) + referenceTo("sub.kf2", kMirrorX) + section("sub.ldr") +
+                       referenceTo("stud.dat") + section("SUB.LDR") + referenceTo("stud.dat", kMirrorX) +
+                       section("sub.kf2") + flipped("stud.dat")}}},
     {"NoFileEndsTheModelItStandsIn",
      {{kMain, kNoFile}},
      {{{"-m"}, kCreated, 0}},
-     {{"main.kfs", section(kMain) + place("sub.kf2", kMirrorX) + "0 NOFILE\n" + place("stud.dat", kMirrorX) +
-                       section("sub.ldr") + place("stud.dat") + "0  NOFILE\n" + place("stud.dat") +
-                       section("sub.kf2") + flipped("stud.dat")}}},
+     {{"main.kfs", section(kMain) + referenceTo("sub.kf2", kMirrorX) + "0 NOFILE\n" +
+                       referenceTo("stud.dat", kMirrorX) + section("sub.ldr") + referenceTo("stud.dat") +
+                       "0  NOFILE\n" + referenceTo("stud.dat") + section("sub.kf2") + flipped("stud.dat")}}},
     {"CycleThroughSections",
      {{kMain, kCycle}},
      {{{"-m"}, "Circular reference to a.ldr in main.mpd ignored.\n" + kCreated, 0}},
-     {{"main.kfs", section(kMain) + place("a.kfs") + section("a.ldr") + place("b.ldr") +
-                       place("stud.dat", kMirrorX) + section("b.ldr") + place("a.ldr") + section("a.kfs") +
-                       place("b.ldr") + flipped("stud.dat", kMirrorX)}}},
+     {{"main.kfs", section(kMain) + referenceTo("a.kfs") + section("a.ldr") + referenceTo("b.ldr") +
+                       referenceTo("stud.dat", kMirrorX) + section("b.ldr") + referenceTo("a.ldr") +
+                       section("a.kfs") + referenceTo("b.ldr") + flipped("stud.dat", kMirrorX)}}},
     {"CycleBackToTheFilesOwnModel",
-     {{kMain, section(kMain) + place("sub.ldr") + place("stud.dat", kMirrorX) + section("sub.ldr") +
-                  place("MAIN.MPD")}},
+     {{kMain, section(kMain) + referenceTo("sub.ldr") + referenceTo("stud.dat", kMirrorX) +
+                  section("sub.ldr") + referenceTo("MAIN.MPD")}},
      {{{"-m"}, "Circular reference to main.mpd ignored.\n" + kCreated, 0}},
-     {{"main.kfs", section(kMain) + place("sub.ldr") + flipped("stud.dat", kMirrorX) + section("sub.ldr") +
-                       place("MAIN.MPD")}}},
+     {{"main.kfs", section(kMain) + referenceTo("sub.ldr") + flipped("stud.dat", kMirrorX) +
+                       section("sub.ldr") + referenceTo("MAIN.MPD")}}},
     {"SectionNamedLikeAStudIsAStud",
-     {{kMain, section(kMain) + place("mystud.dat", kMirrorX) + section("mystud.dat") + "0 a stud\n"}},
+     {{kMain, section(kMain) + referenceTo("mystud.dat", kMirrorX) + section("mystud.dat") + "0 a stud\n"}},
      {{{"-m"}, kCreated, 0}},
      {{"main.kfs", section(kMain) + flipped("mystud.dat", kMirrorX) + section("mystud.dat") + "0 a stud\n"}}},
     {"SingleSection",
-     {{kMain, section(kMain) + place("stud.dat", kMirrorX)}},
+     {{kMain, section(kMain) + referenceTo("stud.dat", kMirrorX)}},
      {{{"-m"}, kCreated, 0}},
      {{"main.kfs", section(kMain) + flipped("stud.dat", kMirrorX)}}},
     {"SafeModeKeepsTheCopy",
      {{kMain, kSectionMirrored}},
      {{{"-s", "-m"}, kCreated, 0},
       {{"-m", "-s", "-v"}, "Already have main.kfs\nNo updates for main.mpd due to Safe Mode.\n", 0}},
-     {{"main.kfs", section(kMain) + place("sub.kf2", kMirrorX) + section("sub.ldr") + place("stud.dat") +
-                       section("sub.kf2") + flipped("stud.dat")}}},
+     {{"main.kfs", section(kMain) + referenceTo("sub.kf2", kMirrorX) + section("sub.ldr") +
+                       referenceTo("stud.dat") + section("sub.kf2") + flipped("stud.dat")}}},
     {"DeleteModeRemovesTheCopies",
      {{kMain, kLibrary}},
      {{{"-m"}, kCreated, 0},
@@ -193,23 +203,28 @@ const MPDCase kMPDCases[] = {
      {{{}, refused(kMain), 0}, {{"-d"}, refused(kMain), 0}},
      {}},
     {"BlankNamesOfFilesWithoutTheOption",
-     {{kMain, kBlankFileNames}, {"my part.ldr", place("stud.dat")}, {"ldraw/p/my stud.dat", "0 stud\n"}},
+     {{kMain, kBlankFileNames},
+      {"my part.ldr", referenceTo("stud.dat")},
+      {"ldraw/p/my stud.dat", "0 stud\n"}},
      {{{}, kCreated, 0}},
-     {{"main.kfs", place("my part.kf2", kMirrorX) + flipped("my stud.dat", kMirrorX)},
+     {{"main.kfs", referenceTo("my part.kf2", kMirrorX) + flipped("my stud.dat", kMirrorX)},
       {"my part.kf2", flipped("stud.dat")}}},
     {"BlankNamesOfFilesWithTheOption",
-     {{kMain, kBlankFileNames}, {"my part.ldr", place("stud.dat")}, {"ldraw/p/my stud.dat", "0 stud\n"}},
+     {{kMain, kBlankFileNames},
+      {"my part.ldr", referenceTo("stud.dat")},
+      {"ldraw/p/my stud.dat", "0 stud\n"}},
      {{{"-m"}, kCreated, 0}},
-     {{"main.kfs", place("my part.kf2", kMirrorX) + flipped("my stud.dat", kMirrorX)},
+     {{"main.kfs", referenceTo("my part.kf2", kMirrorX) + flipped("my stud.dat", kMirrorX)},
       {"my part.kf2", flipped("stud.dat")}}},
     {"BlankNamesOfSections",
      {{kMain, kBlankSections}},
      {{{"-m"}, kCreated, 0}},
-     {{"main.kfs", section(kMain) + place("my part.kf2", kMirrorX) + flipped("s\\my stud.dat", kMirrorX) +
-                       section("my part.ldr") + place("stud.dat") + section("s\\my stud.dat") +
-                       "0 a stud of the model's own\n" + section("my part.kf2") + flipped("stud.dat")}}},
+     {{"main.kfs", section(kMain) + referenceTo("my part.kf2", kMirrorX) +
+                       flipped("s\\my stud.dat", kMirrorX) + section("my part.ldr") +
+                       referenceTo("stud.dat") + section("s\\my stud.dat") + "0 a stud of the model's own\n" +
+                       section("my part.kf2") + flipped("stud.dat")}}},
     {"BlankNamesAndBackslashesOfSectionsFoundWithoutTheOption",
-     {{kMain, kBlankSections + place("S/My Stud.dat")}},
+     {{kMain, kBlankSections + referenceTo("S/My Stud.dat")}},
      {{{"-v"}, refused(kMain), 0}},
      {}},
 };
@@ -250,7 +265,6 @@ TEST_P(MPDCorrectionTest, CopiesAreExact) {
   EXPECT_EQ(row.copies, copies);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, MPDCorrectionTest, ::testing::ValuesIn(kMPDCases),
-                         [](const ::testing::TestParamInfo<MPDCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Trees, MPDCorrectionTest, ::testing::ValuesIn(kMPDCases), RowName());
 
 }  // namespace

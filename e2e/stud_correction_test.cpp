@@ -6,20 +6,14 @@
 #include <vector>
 
 #include "e2e/end_to_end_testing.h"
+#include "foundation/named_rows_testing.h"
+#include "loader/model_text_testing.h"
 
 namespace {
 
-const char kPlain[] = "1 0 0 0 1 0 0 0 1";
-const char kMirrorX[] = "-1 0 0 0 1 0 0 0 1";
-
-// A reference line of colour 16 at the origin with the 3x3 part MATRIX (rows a b c d e f g h i).
-std::string place(const std::string& name, const std::string& matrix = kPlain) {
-  return "1 16 0 0 0 " + matrix + " " + name + "\n";
-}
-
 // The library holds the stud primitive; the scan tells it by its name alone, so its content does not
 // matter beyond loading.
-class StudScanTest : public EndToEndTest {
+class StudCorrectionTest : public EndToEndTest {
  protected:
   void SetUp() override {
     EndToEndTest::SetUp();
@@ -29,7 +23,7 @@ class StudScanTest : public EndToEndTest {
 
 struct DirectStudCase {
   const char* name;
-  const char* matrix;
+  std::string matrix;
   const char* corrected;  // the stud line of car.kfs, or null when nothing mirrors
 };
 
@@ -48,11 +42,13 @@ const DirectStudCase kDirectStudCases[] = {
     {"SingularIsNotAMirror", "1 0 0 0 0 0 0 0 1", nullptr},
 };
 
-class DirectStudTest : public StudScanTest, public ::testing::WithParamInterface<DirectStudCase> {};
+void PrintTo(const DirectStudCase& row, std::ostream* out) { *out << row.name; }
+
+class DirectStudTest : public StudCorrectionTest, public ::testing::WithParamInterface<DirectStudCase> {};
 
 TEST_P(DirectStudTest, CorrectedExactlyWhenItsOwnMatrixMirrors) {
   const DirectStudCase& row = GetParam();
-  const std::string car = "0 Car\n" + place("stud.dat", row.matrix) + "0 End\n";
+  const std::string car = "0 Car\n" + referenceTo("stud.dat", row.matrix) + "0 End\n";
   Write("car.dat", car);
   const std::string output = Run({"car.dat"});
   EXPECT_EQ(0, ExitCode());
@@ -66,10 +62,7 @@ TEST_P(DirectStudTest, CorrectedExactlyWhenItsOwnMatrixMirrors) {
   EXPECT_EQ(car, Read("car.dat"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DirectStudTest, ::testing::ValuesIn(kDirectStudCases),
-                         [](const ::testing::TestParamInfo<DirectStudCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(MirrorMatrices, DirectStudTest, ::testing::ValuesIn(kDirectStudCases), RowName());
 
 struct SubFileCase {
   const char* name;
@@ -85,46 +78,50 @@ const char kSubKfs[] = "File created or updated: car.kfs.\n";
 // it is used, and the file that references it a copy that names it.
 const SubFileCase kSubFileCases[] = {
     {"PlainStudThroughMirror",
-     place("sub.dat", kMirrorX),
-     place("stud.dat"),
+     referenceTo("sub.dat", kMirrorX),
+     referenceTo("stud.dat"),
      kSubKfs,
-     {{"car.kfs", place("sub.kf2", kMirrorX)}, {"sub.kf2", "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
+     {{"car.kfs", referenceTo("sub.kf2", kMirrorX)},
+      {"sub.kf2", "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
     {"PlainStudThroughPlainReference",
-     place("sub.dat"),
-     place("stud.dat"),
+     referenceTo("sub.dat"),
+     referenceTo("stud.dat"),
      "No changes needed for car.dat.\n",
      {}},
     {"MirrorInsideMirrorCancels",
-     place("sub.dat", kMirrorX),
-     place("stud.dat", kMirrorX),
+     referenceTo("sub.dat", kMirrorX),
+     referenceTo("stud.dat", kMirrorX),
      "No changes needed for car.dat.\n",
      {}},
     {"MirroredStudThroughPlainReference",
-     place("sub.dat"),
-     place("stud.dat", kMirrorX),
+     referenceTo("sub.dat"),
+     referenceTo("stud.dat", kMirrorX),
      kSubKfs,
-     {{"car.kfs", place("sub.kfs")}, {"sub.kfs", "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
+     {{"car.kfs", referenceTo("sub.kfs")}, {"sub.kfs", "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
     {"UsedBothWaysGetsBothCopies",
-     place("sub.dat") + place("sub.dat", kMirrorX),
-     place("stud.dat") + place("stud.dat", kMirrorX),
+     referenceTo("sub.dat") + referenceTo("sub.dat", kMirrorX),
+     referenceTo("stud.dat") + referenceTo("stud.dat", kMirrorX),
      kSubKfs,
-     {{"car.kfs", place("sub.kfs") + place("sub.kf2", kMirrorX)},
-      {"sub.kfs", place("stud.dat") + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n"},
-      {"sub.kf2", "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n" + place("stud.dat", kMirrorX)}}},
+     {{"car.kfs", referenceTo("sub.kfs") + referenceTo("sub.kf2", kMirrorX)},
+      {"sub.kfs", referenceTo("stud.dat") + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n"},
+      {"sub.kf2", "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n" + referenceTo("stud.dat", kMirrorX)}}},
     {"FlatReferenceMirrorsNothing",
-     place("sub.dat", "1 0 0 0 0 0 0 0 1"),
-     place("stud.dat", kMirrorX),
+     referenceTo("sub.dat", "1 0 0 0 0 0 0 0 1"),
+     referenceTo("stud.dat", kMirrorX),
      "No changes needed for car.dat.\n",
      {}},
     {"OnlyTheReferencesThatNeedCopiesAreRedirected",
-     "0 x\n" + place("sub.dat") + place("other.dat", kMirrorX) + place("sub.dat", kMirrorX),
-     place("stud.dat"),
+     "0 x\n" + referenceTo("sub.dat") + referenceTo("other.dat", kMirrorX) + referenceTo("sub.dat", kMirrorX),
+     referenceTo("stud.dat"),
      kSubKfs,
-     {{"car.kfs", "0 x\n" + place("sub.dat") + place("other.dat", kMirrorX) + place("sub.kf2", kMirrorX)},
+     {{"car.kfs", "0 x\n" + referenceTo("sub.dat") + referenceTo("other.dat", kMirrorX) +
+                      referenceTo("sub.kf2", kMirrorX)},
       {"sub.kf2", "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n"}}},
 };
 
-class SubFileTest : public StudScanTest, public ::testing::WithParamInterface<SubFileCase> {};
+void PrintTo(const SubFileCase& row, std::ostream* out) { *out << row.name; }
+
+class SubFileTest : public StudCorrectionTest, public ::testing::WithParamInterface<SubFileCase> {};
 
 TEST_P(SubFileTest, CopiesFollowTheWholeChain) {
   const SubFileCase& row = GetParam();
@@ -133,44 +130,39 @@ TEST_P(SubFileTest, CopiesFollowTheWholeChain) {
   Write("other.dat", "0 no studs\n");
   EXPECT_EQ(row.output, Run({"car.dat"}));
   EXPECT_EQ(0, ExitCode());
-  Tree copies;
-  for (const auto& [name, text] : Snapshot()) {
-    if (name.size() > 4 && name.compare(name.size() - 4, 3, ".kf") == 0) copies[name] = ReadText(name);
-  }
-  EXPECT_EQ(row.copies, copies);
+  EXPECT_EQ(row.copies, Copies());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SubFileTest, ::testing::ValuesIn(kSubFileCases),
-                         [](const ::testing::TestParamInfo<SubFileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Chains, SubFileTest, ::testing::ValuesIn(kSubFileCases), RowName());
 
 // Only the end of the file name as found on disk counts, letter case as written there: mystud.dat
 // and a reference STUD.DAT to stud.dat are studs, BIGSTUD.DAT is a sub-file like any other, whose
 // own stud reference the chain then mirrors.
-TEST_F(StudScanTest, StudsAreKnownByTheEndOfTheirName) {
+TEST_F(StudCorrectionTest, StudsAreKnownByTheEndOfTheirName) {
   WriteLibrary("p/mystud.dat", "0 Another stud\n");
-  WriteLibrary("p/BIGSTUD.DAT", place("stud.dat"));
-  Write("car.dat",
-        place("mystud.dat", kMirrorX) + place("STUD.DAT", kMirrorX) + place("BIGSTUD.DAT", kMirrorX));
+  WriteLibrary("p/BIGSTUD.DAT", referenceTo("stud.dat"));
+  Write("car.dat", referenceTo("mystud.dat", kMirrorX) + referenceTo("STUD.DAT", kMirrorX) +
+                       referenceTo("BIGSTUD.DAT", kMirrorX));
   EXPECT_EQ(kSubKfs, Run({"car.dat"}));
   EXPECT_EQ("1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 mystud.dat\n1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 STUD.DAT\n" +
-                place("BIGSTUD.kf2", kMirrorX),
+                referenceTo("BIGSTUD.kf2", kMirrorX),
             ReadText("car.kfs"));
   EXPECT_EQ("1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("../ldraw/p/BIGSTUD.kf2"));
 }
 
 // A sub-file that did not load is left as it is written, and the rest is still corrected.
-TEST_F(StudScanTest, MissingSubFileIsCopiedUnchanged) {
-  Write("car.dat", place("missing.dat", kMirrorX) + place("stud.dat", kMirrorX));
+TEST_F(StudCorrectionTest, MissingSubFileIsCopiedUnchanged) {
+  Write("car.dat", referenceTo("missing.dat", kMirrorX) + referenceTo("stud.dat", kMirrorX));
   EXPECT_EQ(kSubKfs, Run({"car.dat"}));
-  EXPECT_EQ(place("missing.dat", kMirrorX) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
+  EXPECT_EQ(referenceTo("missing.dat", kMirrorX) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
             ReadText("car.kfs"));
 }
 
 const char kMpd[] = "0 FILE main.ldr\n1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat\n0 FILE other.ldr\n0 x\n";
 
-TEST_F(StudScanTest, MpdCommandLineFileIsRefused) {
+TEST_F(StudCorrectionTest, MpdCommandLineFileIsRefused) {
   Write("model.mpd", kMpd);
-  Write("car.dat", place("stud.dat", kMirrorX));
+  Write("car.dat", referenceTo("stud.dat", kMirrorX));
   EXPECT_EQ("model.mpd is an MPD file.  MPD files are not supported.\nProcessing aborted for model.mpd.\n" +
                 std::string(kSubKfs),
             Run({"model.mpd", "car.dat"}));
@@ -181,36 +173,36 @@ TEST_F(StudScanTest, MpdCommandLineFileIsRefused) {
 
 // The copies made before the MPD sub-file stay, the command-line file still gets its copy, but the
 // references met after it are no longer followed.
-TEST_F(StudScanTest, MpdSubFileStopsTheScanPartWay) {
-  Write("before.dat", place("stud.dat"));
-  Write("after.dat", place("stud.dat"));
+TEST_F(StudCorrectionTest, MpdSubFileStopsTheScanPartWay) {
+  Write("before.dat", referenceTo("stud.dat"));
+  Write("after.dat", referenceTo("stud.dat"));
   Write("model.mpd", kMpd);
-  Write("car.dat", place("before.dat", kMirrorX) + place("model.mpd") + place("model.mpd") +
-                       place("model.mpd", kMirrorX) + place("after.dat", kMirrorX));
+  Write("car.dat", referenceTo("before.dat", kMirrorX) + referenceTo("model.mpd") + referenceTo("model.mpd") +
+                       referenceTo("model.mpd", kMirrorX) + referenceTo("after.dat", kMirrorX));
   // Once per way the MPD file is used; the next file on the command line is scanned in full again.
-  Write("second.dat", place("after.dat", kMirrorX));
+  Write("second.dat", referenceTo("after.dat", kMirrorX));
   EXPECT_EQ(
       "model.mpd is an MPD file.  MPD files are not supported.\n"
       "model.mpd is an MPD file.  MPD files are not supported.\n" +
           std::string(kSubKfs) + "File created or updated: second.kfs.\n",
       Run({"car.dat", "second.dat"}));
   EXPECT_EQ(0, ExitCode());
-  EXPECT_EQ(place("before.kf2", kMirrorX) + place("model.mpd") + place("model.mpd") +
-                place("model.mpd", kMirrorX) + place("after.dat", kMirrorX),
+  EXPECT_EQ(referenceTo("before.kf2", kMirrorX) + referenceTo("model.mpd") + referenceTo("model.mpd") +
+                referenceTo("model.mpd", kMirrorX) + referenceTo("after.dat", kMirrorX),
             ReadText("car.kfs"));
   EXPECT_TRUE(Exists("before.kf2"));
-  EXPECT_EQ(place("after.kf2", kMirrorX), ReadText("second.kfs"));
+  EXPECT_EQ(referenceTo("after.kf2", kMirrorX), ReadText("second.kfs"));
 }
 
-TEST_F(StudScanTest, MpdSubFileBeforeAnyCorrectionAborts) {
+TEST_F(StudCorrectionTest, MpdSubFileBeforeAnyCorrectionAborts) {
   Write("model.mpd", kMpd);
-  Write("car.dat", place("model.mpd") + place("stud.dat", kMirrorX));
+  Write("car.dat", referenceTo("model.mpd") + referenceTo("stud.dat", kMirrorX));
   EXPECT_EQ(
       "model.mpd is an MPD file.  MPD files are not supported.\n"
       "File created or updated: car.kfs.\n",
       Run({"car.dat"}));
-  Write("plain.dat", place("model.mpd") + place("sub.dat", kMirrorX));
-  Write("sub.dat", place("stud.dat"));
+  Write("plain.dat", referenceTo("model.mpd") + referenceTo("sub.dat", kMirrorX));
+  Write("sub.dat", referenceTo("stud.dat"));
   EXPECT_EQ("model.mpd is an MPD file.  MPD files are not supported.\nProcessing aborted for plain.dat.\n",
             Run({"plain.dat"}));
   EXPECT_FALSE(Exists("sub.kf2"));
@@ -219,51 +211,54 @@ TEST_F(StudScanTest, MpdSubFileBeforeAnyCorrectionAborts) {
 // A file that references itself, directly or around a loop, is scanned once along each chain; the
 // loop is reported once for each way the file is reached again. (The command-line file itself is
 // loaded again when a sub-file names it, as a sub-file of its own.)
-TEST_F(StudScanTest, CyclesAreReportedAndEnd) {
-  Write("a.dat", place("b.dat", kMirrorX) + place("stud.dat"));
-  Write("b.dat", place("a.dat") + place("a.dat") + place("a.dat", kMirrorX) + place("b.dat"));
+TEST_F(StudCorrectionTest, CyclesAreReportedAndEnd) {
+  Write("a.dat", referenceTo("b.dat", kMirrorX) + referenceTo("stud.dat"));
+  Write("b.dat",
+        referenceTo("a.dat") + referenceTo("a.dat") + referenceTo("a.dat", kMirrorX) + referenceTo("b.dat"));
   EXPECT_EQ(
       "Circular reference to b.dat ignored.\nCircular reference to b.dat ignored.\n"
       "File created or updated: a.kfs.\n",
       Run({"a.dat"}));
   EXPECT_EQ(0, ExitCode());
-  EXPECT_EQ(place("b.kf2", kMirrorX) + place("stud.dat"), ReadText("a.kfs"));
-  EXPECT_EQ(place("a.kf2") + place("a.kf2") + place("a.dat", kMirrorX) + place("b.dat"), ReadText("b.kf2"));
-  EXPECT_EQ(place("b.dat", kMirrorX) + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("a.kf2"));
+  EXPECT_EQ(referenceTo("b.kf2", kMirrorX) + referenceTo("stud.dat"), ReadText("a.kfs"));
+  EXPECT_EQ(
+      referenceTo("a.kf2") + referenceTo("a.kf2") + referenceTo("a.dat", kMirrorX) + referenceTo("b.dat"),
+      ReadText("b.kf2"));
+  EXPECT_EQ(referenceTo("b.dat", kMirrorX) + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("a.kf2"));
   EXPECT_EQ(std::size_t{5}, Snapshot().size());
 }
 
 // Reached again through a sub-file, the command-line file's copy is made twice, the last time whole.
-TEST_F(StudScanTest, CommandLineFileReachedAgainThroughASubFile) {
-  Write("a.dat", place("b.dat") + place("stud.dat", kMirrorX));
-  Write("b.dat", place("a.dat"));
+TEST_F(StudCorrectionTest, CommandLineFileReachedAgainThroughASubFile) {
+  Write("a.dat", referenceTo("b.dat") + referenceTo("stud.dat", kMirrorX));
+  Write("b.dat", referenceTo("a.dat"));
   EXPECT_EQ("Circular reference to b.dat ignored.\nFile created or updated: a.kfs.\n", Run({"a.dat"}));
   EXPECT_EQ(0, ExitCode());
-  EXPECT_EQ(place("b.kfs") + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("a.kfs"));
-  EXPECT_EQ(place("a.kfs"), ReadText("b.kfs"));
+  EXPECT_EQ(referenceTo("b.kfs") + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("a.kfs"));
+  EXPECT_EQ(referenceTo("a.kfs"), ReadText("b.kfs"));
 }
 
-TEST_F(StudScanTest, CycleBelowAMirroredStudStillGetsCopies) {
-  Write("car.dat", place("sub.dat", kMirrorX));
-  Write("sub.dat", place("stud.dat") + place("sub.dat"));
+TEST_F(StudCorrectionTest, CycleBelowAMirroredStudStillGetsCopies) {
+  Write("car.dat", referenceTo("sub.dat", kMirrorX));
+  Write("sub.dat", referenceTo("stud.dat") + referenceTo("sub.dat"));
   EXPECT_EQ("Circular reference to sub.dat ignored.\n" + std::string(kSubKfs), Run({"car.dat"}));
-  EXPECT_EQ("1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n" + place("sub.dat"), ReadText("sub.kf2"));
+  EXPECT_EQ("1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n" + referenceTo("sub.dat"), ReadText("sub.kf2"));
 }
 
 // Chains of references can be longer than the loader's nesting limit where a file loaded near the
 // top is reached again from deep down in another way; the scan stops there and says so.
-TEST_F(StudScanTest, ScanStopsAtTheNestingLimit) {
+TEST_F(StudCorrectionTest, ScanStopsAtTheNestingLimit) {
   const int chain = 1000;
   const int detour = 100;
   for (int i = 1; i < chain; ++i) {
-    Write("a" + std::to_string(i) + ".dat", place("a" + std::to_string(i + 1) + ".dat"));
+    Write("a" + std::to_string(i) + ".dat", referenceTo("a" + std::to_string(i + 1) + ".dat"));
   }
-  Write("a" + std::to_string(chain) + ".dat", place("stud.dat"));
+  Write("a" + std::to_string(chain) + ".dat", referenceTo("stud.dat"));
   for (int i = 1; i < detour; ++i) {
-    Write("b" + std::to_string(i) + ".dat", place("b" + std::to_string(i + 1) + ".dat"));
+    Write("b" + std::to_string(i) + ".dat", referenceTo("b" + std::to_string(i + 1) + ".dat"));
   }
-  Write("b" + std::to_string(detour) + ".dat", place("a1.dat", kMirrorX));
-  Write("car.dat", place("a1.dat") + place("b1.dat"));
+  Write("b" + std::to_string(detour) + ".dat", referenceTo("a1.dat", kMirrorX));
+  Write("car.dat", referenceTo("a1.dat") + referenceTo("b1.dat"));
   Tree before = Snapshot();
   EXPECT_EQ(
       "Sub-file a925.dat is nested more than 1024 levels deep: not scanned.\n"
@@ -275,18 +270,18 @@ TEST_F(StudScanTest, ScanStopsAtTheNestingLimit) {
 
 // Each file references the next twice, once mirrored: 2^30 chains of references, but only two ways to
 // use each file. Each is decided and written once, and a later run deletes each once.
-TEST_F(StudScanTest, EachFileIsDecidedOncePerWayItIsUsed) {
+TEST_F(StudCorrectionTest, EachFileIsDecidedOncePerWayItIsUsed) {
   const int depth = 30;
   for (int i = 0; i < depth; ++i) {
     const std::string next = "f" + std::to_string(i + 1) + ".dat";
-    Write("f" + std::to_string(i) + ".dat", place(next) + place(next, kMirrorX));
+    Write("f" + std::to_string(i) + ".dat", referenceTo(next) + referenceTo(next, kMirrorX));
   }
-  Write("f" + std::to_string(depth) + ".dat", place("stud.dat"));
+  Write("f" + std::to_string(depth) + ".dat", referenceTo("stud.dat"));
   EXPECT_EQ("File created or updated: f0.kfs.\n", Run({"-v", "-s", "f0.dat"}));
   EXPECT_EQ(0, ExitCode());
-  EXPECT_EQ(place("f1.kfs") + place("f1.kf2", kMirrorX), ReadText("f0.kfs"));
-  EXPECT_EQ(place("f30.dat") + place("f30.kf2", kMirrorX), ReadText("f29.kfs"));
-  EXPECT_EQ(place("f30.kf2") + place("f30.dat", kMirrorX), ReadText("f29.kf2"));
+  EXPECT_EQ(referenceTo("f1.kfs") + referenceTo("f1.kf2", kMirrorX), ReadText("f0.kfs"));
+  EXPECT_EQ(referenceTo("f30.dat") + referenceTo("f30.kf2", kMirrorX), ReadText("f29.kfs"));
+  EXPECT_EQ(referenceTo("f30.kf2") + referenceTo("f30.dat", kMirrorX), ReadText("f29.kf2"));
   EXPECT_EQ("1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("f30.kf2"));
   EXPECT_FALSE(Exists("f0.kf2"));
   EXPECT_FALSE(Exists("f30.kfs"));

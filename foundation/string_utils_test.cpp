@@ -62,7 +62,7 @@ TEST(SplitAtSeparatorTest, EmptyTextGivesNullAndLeavesTheCount) {
   EXPECT_EQ(7, count);
 }
 
-TEST(StringTestsTest, PrefixesAndSuffixes) {
+TEST(AffixTest, PrefixesAndSuffixes) {
   struct Row {
     const char* string;
     const char* affix;

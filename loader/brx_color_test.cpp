@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/named_rows_testing.h"
+
 namespace {
 
 struct ComponentsCase {
@@ -9,6 +11,8 @@ struct ComponentsCase {
   uint32_t number;
   int32_t red, green, blue, alpha;
 };
+
+void PrintTo(const ComponentsCase& row, std::ostream* out) { *out << row.name; }
 
 class ColorComponentsTest : public ::testing::TestWithParam<ComponentsCase> {};
 
@@ -45,10 +49,7 @@ const ComponentsCase kComponentsCases[] = {
     {"High12BitInvisible", 0x7ABC123, 170, 187, 204, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Numbers, ColorComponentsTest, ::testing::ValuesIn(kComponentsCases),
-                         [](const ::testing::TestParamInfo<ComponentsCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Numbers, ColorComponentsTest, ::testing::ValuesIn(kComponentsCases), RowName());
 
 TEST(TransparentColorTest, AcceptsExactlyTheTransparentRanges) {
   const struct {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/named_rows_testing.h"
 #include "loader/brx_conditional_line.h"
 #include "loader/brx_line_testing.h"
 
@@ -28,6 +29,8 @@ struct GeometryCase {
   Points points;
   Points controlPoints;
 };
+
+void PrintTo(const GeometryCase& row, std::ostream* out) { *out << row.name; }
 
 class GeometryLineTest : public ::testing::TestWithParam<GeometryCase> {};
 
@@ -85,10 +88,7 @@ const GeometryCase kGeometryCases[] = {
      {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, GeometryLineTest, ::testing::ValuesIn(kGeometryCases),
-                         [](const ::testing::TestParamInfo<GeometryCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Texts, GeometryLineTest, ::testing::ValuesIn(kGeometryCases), RowName());
 
 TEST(GeometryLineCountsTest, EachClassHasItsNumberOfPoints) {
   LineTestBench bench;

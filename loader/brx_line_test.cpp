@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/named_rows_testing.h"
 #include "foundation/string_array.h"
 #include "loader/brx_line_testing.h"
 
@@ -14,6 +15,8 @@ struct ClassifyCase {
   const char* text;
   BRXLineType type;
 };
+
+void PrintTo(const ClassifyCase& row, std::ostream* out) { *out << row.name; }
 
 class CreateLineTest : public ::testing::TestWithParam<ClassifyCase> {};
 
@@ -52,10 +55,7 @@ const ClassifyCase kClassifyCases[] = {
     {"ControlByte", "\x01", BRXLineTypeUnparsed},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, CreateLineTest, ::testing::ValuesIn(kClassifyCases),
-                         [](const ::testing::TestParamInfo<ClassifyCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Texts, CreateLineTest, ::testing::ValuesIn(kClassifyCases), RowName());
 
 TEST(BRXLineTest, BlankLineParses) {
   LineTestBench bench;

@@ -8,7 +8,7 @@
 
 namespace {
 
-using ModelReadTest = ModelTreeTest;
+using ModelFileTextTest = ModelTreeTest;
 
 // The most characters that one read of a line gives.
 const std::size_t kPieceLength = 2047;
@@ -26,7 +26,7 @@ std::vector<std::string> piecesOf(BRXModel* model) {
 
 // A physical line longer than one read is stored in pieces; each piece after the first is marked,
 // so that joining them gives back the line as written, less its line end.
-TEST_F(ModelReadTest, LongLinesAreMarkedPieceByPiece) {
+TEST_F(ModelFileTextTest, LongLinesAreMarkedPieceByPiece) {
   const std::string a(2047, 'a');
   const std::string b(2047, 'b');
   const struct {
@@ -53,7 +53,7 @@ TEST_F(ModelReadTest, LongLinesAreMarkedPieceByPiece) {
 
 // A line is its text up to the first NUL, as a read into a C string leaves it; a piece cut short
 // that way never continues, even where the read stopped inside the physical line.
-TEST_F(ModelReadTest, TextEndsAtTheFirstNul) {
+TEST_F(ModelFileTextTest, TextEndsAtTheFirstNul) {
   const std::string a(100, 'a');
   const std::string rest(kPieceLength - a.size() - 1, 'a');
   const std::string nul(1, '\0');
@@ -76,7 +76,7 @@ TEST_F(ModelReadTest, TextEndsAtTheFirstNul) {
 
 // Lines keep their text in the text of the file they were read from; a line held beyond its
 // model, or cleared, still has it or lets go of it cleanly.
-TEST_F(ModelReadTest, LineTextOutlivesTheModelThatReadIt) {
+TEST_F(ModelFileTextTest, LineTextOutlivesTheModelThatReadIt) {
   Load("0 first\n2 24 0 0 0 1 1 1\r\n" + std::string(kPieceLength, 'a') + "b\n");
   ASSERT_TRUE(loaded);
   TypedObjectArray<BRXLine>* lines = root->getLineObjects();
@@ -93,7 +93,7 @@ TEST_F(ModelReadTest, LineTextOutlivesTheModelThatReadIt) {
 }
 
 // A continuation piece that happens to start like a reference keeps its mark in a copy of the line.
-TEST_F(ModelReadTest, CopiedLinesKeepTheirMark) {
+TEST_F(ModelFileTextTest, CopiedLinesKeepTheirMark) {
   Load(std::string(2047, ' ') + "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
   ASSERT_TRUE(loaded);
   BRXLine* piece = root->getLineObjects()->objectAtIndex(1);

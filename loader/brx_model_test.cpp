@@ -10,7 +10,7 @@
 
 namespace {
 
-using ModelReadingTest = ModelTreeTest;
+using ModelLineArrayTest = ModelTreeTest;
 
 std::vector<std::string> lineTexts(BRXModel* model) {
   std::vector<std::string> texts;
@@ -22,7 +22,7 @@ std::vector<std::string> lineTexts(BRXModel* model) {
   return texts;
 }
 
-TEST_F(ModelReadingTest, KeepsEveryLineInFileOrderWithoutItsLineEnd) {
+TEST_F(ModelLineArrayTest, KeepsEveryLineInFileOrderWithoutItsLineEnd) {
   Load("0 first\r\n\r\n2 24 0 0 0 1 0 0\r\r\n   \t\n0 last");
   ASSERT_TRUE(loaded);
   EXPECT_EQ(
@@ -32,7 +32,7 @@ TEST_F(ModelReadingTest, KeepsEveryLineInFileOrderWithoutItsLineEnd) {
   EXPECT_EQ("", postedLoadErrors());
 }
 
-TEST_F(ModelReadingTest, EmptyFileHasAnEmptyLineArray) {
+TEST_F(ModelLineArrayTest, EmptyFileHasAnEmptyLineArray) {
   Load("");
   ASSERT_TRUE(loaded);
   ASSERT_NE(nullptr, root->getLineObjects());

@@ -111,8 +111,6 @@ class TestLibraryEnvironment : public testing::Environment {
 
 }  // namespace
 
-std::string referenceTo(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n"; }
-
 std::string treeDumpOf(BRXRootModel* root) {
   testing::internal::CaptureStdout();
   root->print();

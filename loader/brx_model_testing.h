@@ -9,6 +9,7 @@
 #include "foundation/platform/scoped_environment_testing.h"
 #include "loader/brx_model_line.h"
 #include "loader/brx_root_model.h"
+#include "loader/model_text_testing.h"
 
 /// A fresh folder below the system's temporary folder, removed with its contents at the end.
 class TempFolder {
@@ -45,9 +46,6 @@ class ScopedWorkingDirectory {
 /// "W|E <type name> <file name without folders>[:<line number>]: <message>[ | <extra line>]...".
 std::string postedLoadErrors();
 void clearPostedLoadErrors();
-
-/// The text of a model line that places NAME unmoved, with its line feed.
-std::string referenceTo(const std::string& name);
 
 /// What the tree dump of ROOT (root->print()) writes to standard output.
 std::string treeDumpOf(BRXRootModel* root);

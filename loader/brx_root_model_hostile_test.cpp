@@ -12,8 +12,6 @@
 
 namespace {
 
-std::string placing(const std::string& name) { return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n"; }
-
 std::string levelName(int level) { return "l" + std::to_string(level) + ".dat"; }
 
 class HostileLoadTest : public ModelTreeTest {
@@ -27,10 +25,10 @@ class HostileLoadTest : public ModelTreeTest {
 
 // A cycle through three files must end in the cache, not recurse for ever.
 TEST_F(HostileLoadTest, CycleThroughThreeFilesLoadsEachOnce) {
-  Write("a.dat", placing("b.dat"));
-  Write("b.dat", placing("c.dat"));
-  Write("c.dat", placing("A.DAT"));
-  Load(placing("a.dat"));
+  Write("a.dat", referenceTo("b.dat"));
+  Write("b.dat", referenceTo("c.dat"));
+  Write("c.dat", referenceTo("A.DAT"));
+  Load(referenceTo("a.dat"));
   ASSERT_TRUE(loaded);
   BRXModel* a = firstSubModel(root);
   BRXModel* b = firstSubModel(a);
@@ -43,8 +41,8 @@ TEST_F(HostileLoadTest, CycleThroughThreeFilesLoadsEachOnce) {
 
 // A file that places itself gets its own, partly loaded model back.
 TEST_F(HostileLoadTest, SelfReferenceGetsItsOwnModel) {
-  Write("self.dat", "0 Self\n" + placing("self.dat"));
-  Load(placing("self.dat"));
+  Write("self.dat", "0 Self\n" + referenceTo("self.dat"));
+  Load(referenceTo("self.dat"));
   ASSERT_TRUE(loaded);
   BRXModel* self = firstSubModel(root);
   ASSERT_NE(nullptr, self);
@@ -56,9 +54,9 @@ TEST_F(HostileLoadTest, SelfReferenceGetsItsOwnModel) {
 // The deepest chain allowed loads whole; one level more is refused and reported, and the rest stays.
 TEST_F(HostileLoadTest, NestingUpToTheLimitLoadsAndOneBeyondIsRefused) {
   const int limit = BRXModel::kMaxNestingDepth;
-  for (int level = 1; level < limit; ++level) Write(levelName(level), placing(levelName(level + 1)));
+  for (int level = 1; level < limit; ++level) Write(levelName(level), referenceTo(levelName(level + 1)));
   Write(levelName(limit), "0 Deepest allowed\n");
-  Load(placing(levelName(1)));
+  Load(referenceTo(levelName(1)));
   ASSERT_TRUE(loaded);
   EXPECT_EQ("", postedLoadErrors());
   BRXModel* model = root;
@@ -66,10 +64,10 @@ TEST_F(HostileLoadTest, NestingUpToTheLimitLoadsAndOneBeyondIsRefused) {
   ASSERT_NE(nullptr, model);
   EXPECT_EQ(limit, model->getNestingDepth());
 
-  Write(levelName(limit), placing(levelName(limit + 1)));
+  Write(levelName(limit), referenceTo(levelName(limit + 1)));
   Write(levelName(limit + 1), "0 Too deep\n");
   clearPostedLoadErrors();
-  Load(placing(levelName(1)));
+  Load(referenceTo(levelName(1)));
   ASSERT_TRUE(loaded);
   EXPECT_NE(std::string::npos,
             postedLoadErrors().find("E General error l1024.dat: Sub-file l1025.dat is nested "
@@ -81,7 +79,7 @@ TEST_F(HostileLoadTest, NestingUpToTheLimitLoadsAndOneBeyondIsRefused) {
 // A folder of the referenced name is not a file: not found, and the load goes on.
 TEST_F(HostileLoadTest, SubFileThatIsAFolderIsNotFound) {
   folder.makeFolder("sub.dat");
-  Load(placing("sub.dat") + placing("sub.dat"));
+  Load(referenceTo("sub.dat") + referenceTo("sub.dat"));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(nullptr, firstSubModel(root));
   EXPECT_EQ(2u, root->getLineObjects()->getCount());
@@ -100,7 +98,7 @@ class VanishingRootModel : public BRXRootModel {
 };
 
 TEST_F(HostileLoadTest, SubFileRemovedBetweenSearchAndReadIsReadAsOpened) {
-  Write("main.ldr", placing("gone.dat"));
+  Write("main.ldr", referenceTo("gone.dat"));
   Write("gone.dat", "0 Gone\n2 24 0 0 0 1 1 1\n");
   root = new VanishingRootModel();
   ASSERT_TRUE(root->load("main.ldr"));
@@ -115,7 +113,7 @@ TEST_F(HostileLoadTest, LineOfAHundredThousandCharactersIsKeptInPieces) {
   std::string longLine = "0 ";
   for (int i = 0; longLine.size() < 100000; ++i) longLine += "word" + std::to_string(i) + " ";
   longLine.resize(100000);
-  Load(longLine + "\n" + placing("missing.dat"));
+  Load(longLine + "\n" + referenceTo("missing.dat"));
   ASSERT_TRUE(loaded);
   TypedObjectArray<BRXLine>* lines = root->getLineObjects();
   std::string joined;
@@ -142,7 +140,7 @@ TEST_F(HostileLoadTest, TenMegabytesOfBinaryDataLoad) {
 // is not followed. The rest of its physical line comes in pieces of its own, which parse as nothing.
 TEST_F(HostileLoadTest, NameOfFiveThousandCharactersIsRefused) {
   const std::string name(5000, 'n');
-  Load(placing(name + ".dat") + placing("x/" + name));
+  Load(referenceTo(name + ".dat") + referenceTo("x/" + name));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(nullptr, firstSubModel(root));
   EXPECT_EQ(

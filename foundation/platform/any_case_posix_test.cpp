@@ -7,7 +7,10 @@
 
 namespace {
 
-TEST_F(PlatformTest, OpenAnyCaseFindsTheOnDiskLetterCase) {
+// Finding files and folders whatever their letter case, as the system names them.
+using AnyCaseTest = PlatformTest;
+
+TEST_F(AnyCaseTest, OpenAnyCaseFindsTheOnDiskLetterCase) {
   Write("lib/parts/s/3001s01.dat", "sub-part");
   Write("lib/p/stud.dat", "stud");
   Write("MODELS/Car.LDR", "car");
@@ -38,14 +41,14 @@ TEST_F(PlatformTest, OpenAnyCaseFindsTheOnDiskLetterCase) {
   }
 }
 
-TEST_F(PlatformTest, OpenAnyCaseFailsWhenTheFoundPathDoesNotFit) {
+TEST_F(AnyCaseTest, OpenAnyCaseFailsWhenTheFoundPathDoesNotFit) {
   Write("p/stud.dat", "stud");
   EXPECT_EQ("(none) unchanged", Open("P/STUD.DAT", 10));
   EXPECT_EQ("(none) unchanged", Open("p/stud.dat", 10));
   EXPECT_EQ("p/stud.dat stud", Open("P/STUD.DAT", 11));
 }
 
-TEST_F(PlatformTest, OpenAnyCaseListsEachFolderOnce) {
+TEST_F(AnyCaseTest, OpenAnyCaseListsEachFolderOnce) {
   Write("p/Stud.dat", "stud");
   EXPECT_EQ("p/Stud.dat stud", Open("p/stud.dat"));
   // Created after the folder was listed: found as written, since that is tried first, but not
@@ -64,7 +67,7 @@ TEST_F(PlatformTest, OpenAnyCaseListsEachFolderOnce) {
 }
 
 // The sub-file search asks the listings first: what they lack is not tried on disk at all.
-TEST_F(PlatformTest, OpenListedAnyCaseAnswersFromTheListingsAlone) {
+TEST_F(AnyCaseTest, OpenListedAnyCaseAnswersFromTheListingsAlone) {
   Write("lib/p/Stud.dat", "stud");
   Write("dir/x.dat", "lower");
   Write("DIR/x.dat", "upper");
@@ -93,7 +96,7 @@ TEST_F(PlatformTest, OpenListedAnyCaseAnswersFromTheListingsAlone) {
   EXPECT_EQ("lib/p/Stu2.dat low", Open("lib/p/Stu2.dat"));
 }
 
-TEST_F(PlatformTest, ChangeDirectoryAnyCaseEntersTheOnDiskFolder) {
+TEST_F(AnyCaseTest, ChangeDirectoryAnyCaseEntersTheOnDiskFolder) {
   Write("LDraw/parts/s/x.dat", "");
   ASSERT_TRUE(platform::changeDirectoryAnyCase("ldraw/PARTS"));
   EXPECT_EQ(root_ + "/LDraw/parts", WorkingDirectory());

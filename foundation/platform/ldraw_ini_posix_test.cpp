@@ -6,7 +6,9 @@
 
 namespace {
 
-TEST_F(PlatformTest, IniIsLookedForInTheConfigurationFolder) {
+using LdrawIniTest = PlatformTest;
+
+TEST_F(LdrawIniTest, IniIsLookedForInTheConfigurationFolder) {
   const ScopedEnvironment home("HOME", root_.c_str());
   Write(".config/ldraw.ini", "[LDraw]\nBaseDirectory=/home\n");
   Write("xdg/ldraw.ini", "[LDraw]\nBaseDirectory=/xdg\n");

@@ -10,7 +10,9 @@
 
 namespace {
 
-TEST_F(PlatformTest, DefaultLibraryDirectoriesStartInTheHomeFolder) {
+using PosixPlatformTest = PlatformTest;
+
+TEST_F(PosixPlatformTest, DefaultLibraryDirectoriesStartInTheHomeFolder) {
   const ScopedEnvironment home("HOME", root_.c_str());
   const char* const* directories = platform::defaultLibraryDirectories();
   ASSERT_NE(nullptr, directories[0]);
@@ -20,7 +22,7 @@ TEST_F(PlatformTest, DefaultLibraryDirectoriesStartInTheHomeFolder) {
   EXPECT_EQ(nullptr, directories[2]);
 }
 
-TEST_F(PlatformTest, MakeAbsoluteJoinsTheWorkingDirectory) {
+TEST_F(PosixPlatformTest, MakeAbsoluteJoinsTheWorkingDirectory) {
   const struct {
     const char* path;
     std::string expected;
@@ -38,13 +40,13 @@ TEST_F(PlatformTest, MakeAbsoluteJoinsTheWorkingDirectory) {
   EXPECT_EQ("(refused) unchanged", Absolute("/usr/share/ldraw", 16));
 }
 
-TEST_F(PlatformTest, UseNativeSeparatorsLeavesPosixPathsAlone) {
+TEST_F(PosixPlatformTest, UseNativeSeparatorsLeavesPosixPathsAlone) {
   char path[] = "models/sub\\part.dat";
   platform::useNativeSeparators(path);
   EXPECT_STREQ("models/sub\\part.dat", path);
 }
 
-TEST_F(PlatformTest, TemporaryBesideIsHiddenWithTheModeOfANewFile) {
+TEST_F(PosixPlatformTest, TemporaryBesideIsHiddenWithTheModeOfANewFile) {
   Write("models/car.kfs", "old");
   const mode_t mask = umask(022);
   char temporary[1024];

@@ -11,16 +11,18 @@
 
 namespace {
 
+using WindowsPlatformTest = PlatformTest;
+
 namespace fs = std::filesystem;
 
-TEST_F(PlatformTest, DefaultLibraryDirectoryIsOnDriveC) {
+TEST_F(WindowsPlatformTest, DefaultLibraryDirectoryIsOnDriveC) {
   const char* const* directories = platform::defaultLibraryDirectories();
   ASSERT_NE(nullptr, directories[0]);
   EXPECT_STREQ("C:\\LDRAW", directories[0]);
   EXPECT_EQ(nullptr, directories[1]);
 }
 
-TEST_F(PlatformTest, MakeAbsoluteResolvesAgainstTheWorkingDirectory) {
+TEST_F(WindowsPlatformTest, MakeAbsoluteResolvesAgainstTheWorkingDirectory) {
   const std::string parent = fs::path(root_).parent_path().string();
   const std::string drive = root_.substr(0, 2);
   const struct {
@@ -44,14 +46,14 @@ TEST_F(PlatformTest, MakeAbsoluteResolvesAgainstTheWorkingDirectory) {
   EXPECT_EQ("(refused) unchanged", Absolute("C:\\Users\\me\\LDraw", 16));
 }
 
-TEST_F(PlatformTest, UseNativeSeparatorsTurnsSlashesIntoBackslashes) {
+TEST_F(WindowsPlatformTest, UseNativeSeparatorsTurnsSlashesIntoBackslashes) {
   char path[] = "models/sub\\part.dat/";
   platform::useNativeSeparators(path);
   EXPECT_STREQ("models\\sub\\part.dat\\", path);
 }
 
 // The file system ignores letter case itself; the path found has the letter case of the disk.
-TEST_F(PlatformTest, AnyCaseLeavesTheMatchingToTheFileSystem) {
+TEST_F(WindowsPlatformTest, AnyCaseLeavesTheMatchingToTheFileSystem) {
   Write("lib/parts/s/3001s01.dat", "sub-part");
   Write("MODELS/Car.LDR", "car");
   const struct {
@@ -91,7 +93,7 @@ TEST_F(PlatformTest, AnyCaseTellsWhereAFileThatDoesNotOpenIs) {
 }
 
 // A bare file name makes the private-profile reader look in the Windows folder: not in the working one.
-TEST_F(PlatformTest, IniIsLookedForInTheWindowsFolder) {
+TEST_F(WindowsPlatformTest, IniIsLookedForInTheWindowsFolder) {
   Write("ldraw.ini", "[LDraw]\nBaseDirectory=C:\\work\n");
   char buffer[1024] = "unchanged";
   EXPECT_EQ(0u, platform::readIniLibraryDirectory(buffer, sizeof buffer));
@@ -102,7 +104,7 @@ TEST_F(PlatformTest, IniIsLookedForInTheWindowsFolder) {
 }
 
 // Copies are text files: each line feed reaches the disk as CR LF.
-TEST_F(PlatformTest, TemporaryBesideIsATextFileNamedAfterTheTarget) {
+TEST_F(WindowsPlatformTest, TemporaryBesideIsATextFileNamedAfterTheTarget) {
   Write("models/car.kfs", "old");
   char temporary[1024];
   std::FILE* file = platform::createTemporaryBeside("models/car.kfs", temporary, sizeof temporary);

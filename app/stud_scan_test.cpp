@@ -1,0 +1,167 @@
+#include "app/stud_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/copy_name.h"
+#include "app/copy_writer.h"
+#include "app/original_files.h"
+#include "foundation/named_rows_testing.h"
+#include "loader/brx_model.h"
+#include "loader/brx_model_testing.h"
+
+namespace {
+
+// Records every copy the scan asks for, in order, as the copy's file name followed by the line
+// numbers of the references it redirects; writes nothing.
+class RecordingWriter : public CopyWriter {
+ public:
+  explicit RecordingWriter(OriginalFiles* originals) : CopyWriter(RunModes(), originals) {}
+
+  void writeCopy(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) override {
+    const std::string path = makeCopyName(model->getFilename(), transform);
+    std::string copy = path.substr(path.rfind('/') + 1);
+    for (uint32_t i = 0; i < redirects->getCount(); ++i) {
+      copy += " " + std::to_string(redirects->objectAtIndex(i)->getLineNumber());
+    }
+    copies.push_back(copy);
+  }
+
+  std::vector<std::string> copies;
+
+ protected:
+  ~RecordingWriter() override = default;
+};
+
+// Scans main.ldr, loaded with its sub-files from the working folder and the test library (which
+// holds p/stud.dat), in the process, with a writer that only records.
+class StudScanTest : public ModelTreeTest {
+ protected:
+  struct Result {
+    bool needsCopy;
+    std::vector<std::string> copies;
+    std::string output;  // what the scan printed
+    bool aborted;
+    bool cut;
+  };
+
+  Result Scan(const std::string& main, const std::map<std::string, std::string>& files = {}) {
+    for (const auto& [name, text] : files) Write(name, text);
+    BRXRootModel* loadedRoot = Load(main);
+    EXPECT_TRUE(loaded);
+    OriginalFiles* originals = new OriginalFiles(loadedRoot);
+    RecordingWriter* writer = new RecordingWriter(originals);
+    StudScan* scan = new StudScan(writer, false);
+    Result result;
+    testing::internal::CaptureStdout();
+    result.needsCopy = scan->processModel(loadedRoot, identityMatrix());
+    result.output = testing::internal::GetCapturedStdout();
+    result.copies = writer->copies;
+    result.aborted = scan->isAborted();
+    result.cut = scan->isCut();
+    scan->release();
+    writer->release();
+    originals->release();
+    return result;
+  }
+};
+
+struct ChainCase {
+  const char* name;
+  std::string main;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> copies;  // what the writer is asked for, in order
+};
+
+const std::string kFlat = "1 0 0 0 0 0 0 0 1";
+const std::string kNotFinite = "-1 0 0 0 nan 0 0 0 1";
+
+// Which files need a copy for which use, and which references of each name a sub-file's copy: the
+// sub-files' copies are asked for before the copy of the file that names them.
+const ChainCase kChainCases[] = {
+    {"PlainStud", referenceTo("stud.dat"), {}, {}},
+    {"MirroredStud", referenceTo("stud.dat", kMirrorX), {}, {"main.kfs"}},
+    {"StudThroughAMirror",
+     referenceTo("sub.dat", kMirrorX),
+     {{"sub.dat", referenceTo("stud.dat")}},
+     {"sub.kf2", "main.kfs 1"}},
+    {"MirrorInsideAMirrorCancels",
+     referenceTo("sub.dat", kMirrorX),
+     {{"sub.dat", referenceTo("stud.dat", kMirrorX)}},
+     {}},
+    {"MirroredStudThroughAPlainReference",
+     referenceTo("sub.dat"),
+     {{"sub.dat", referenceTo("stud.dat", kMirrorX)}},
+     {"sub.kfs", "main.kfs 1"}},
+    {"UsedBothWaysGetsBothCopies",
+     referenceTo("sub.dat") + referenceTo("sub.dat", kMirrorX),
+     {{"sub.dat", referenceTo("stud.dat") + referenceTo("stud.dat", kMirrorX)}},
+     {"sub.kfs", "sub.kf2", "main.kfs 1 2"}},
+    {"EachUseIsDecidedOnce",
+     referenceTo("sub.dat", kMirrorX) + referenceTo("sub.dat", kMirrorX),
+     {{"sub.dat", referenceTo("stud.dat")}},
+     {"sub.kf2", "main.kfs 1 2"}},
+    {"FlatReferenceMirrorsNothing",
+     referenceTo("sub.dat", kFlat),
+     {{"sub.dat", referenceTo("stud.dat", kMirrorX)}},
+     {}},
+    {"ReferenceThatIsNotFiniteMirrorsNothing",
+     referenceTo("stud.dat", kNotFinite) + referenceTo("sub.dat", kNotFinite),
+     {{"sub.dat", referenceTo("stud.dat", kMirrorX)}},
+     {}},
+    {"OnlyTheReferencesThatNeedCopiesAreRedirected",
+     "0 x\n" + referenceTo("sub.dat") + referenceTo("other.dat", kMirrorX) + referenceTo("sub.dat", kMirrorX),
+     {{"sub.dat", referenceTo("stud.dat")}, {"other.dat", "0 no studs\n"}},
+     {"sub.kf2", "main.kfs 4"}},
+    {"DeepestFirst",
+     referenceTo("a.dat", kMirrorX),
+     {{"a.dat", "0 a\n" + referenceTo("b.dat")}, {"b.dat", referenceTo("stud.dat")}},
+     {"b.kf2", "a.kf2 2", "main.kfs 1"}},
+    {"MissingSubFileIsPassedOver",
+     referenceTo("missing.dat", kMirrorX) + referenceTo("stud.dat", kMirrorX),
+     {},
+     {"main.kfs"}},
+};
+
+void PrintTo(const ChainCase& row, std::ostream* out) { *out << row.name; }
+
+class ChainTest : public StudScanTest, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(ChainTest, AsksForTheCopiesEachUseNeeds) {
+  const ChainCase& row = GetParam();
+  const Result result = Scan(row.main, row.files);
+  EXPECT_EQ(row.copies, result.copies);
+  EXPECT_EQ(!row.copies.empty(), result.needsCopy);
+  EXPECT_EQ("", result.output);
+  EXPECT_FALSE(result.aborted);
+  EXPECT_FALSE(result.cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, ChainTest, ::testing::ValuesIn(kChainCases), RowName());
+
+// A loop is followed once around and reported once for each way its file is reached again.
+TEST_F(StudScanTest, CyclesAreReportedOncePerWay) {
+  const Result result = Scan(referenceTo("b.dat", kMirrorX) + referenceTo("stud.dat"),
+                             {{"b.dat", referenceTo("main.ldr") + referenceTo("main.ldr", kMirrorX) +
+                                            referenceTo("b.dat") + referenceTo("b.dat", kMirrorX)}});
+  EXPECT_EQ("Circular reference to b.dat ignored.\nCircular reference to b.dat ignored.\n", result.output);
+  EXPECT_EQ((std::vector<std::string>{"main.kf2", "b.kf2 1", "main.kfs 1"}), result.copies);
+}
+
+// An MPD sub-file stops the scan: what was found before it still gets its copies, nothing after it
+// is followed.
+TEST_F(StudScanTest, MpdSubFileStopsTheScanPartWay) {
+  const std::string mpd = "0 FILE a.ldr\n" + referenceTo("stud.dat", kMirrorX) + "0 FILE b.ldr\n0 x\n";
+  const Result result = Scan(
+      referenceTo("before.dat", kMirrorX) + referenceTo("model.mpd") + referenceTo("after.dat", kMirrorX),
+      {{"before.dat", referenceTo("stud.dat")}, {"after.dat", referenceTo("stud.dat")}, {"model.mpd", mpd}});
+  EXPECT_EQ("model.mpd is an MPD file.  MPD files are not supported.\n", result.output);
+  EXPECT_TRUE(result.aborted);
+  EXPECT_TRUE(result.needsCopy);
+  EXPECT_EQ((std::vector<std::string>{"before.kf2", "main.kfs 1"}), result.copies);
+}
+
+}  // namespace
