@@ -81,7 +81,7 @@ TEST_F(WindowsPlatformTest, AnyCaseLeavesTheMatchingToTheFileSystem) {
 
 // A file that is there but held by another open that shares nothing: not opened, but its path is
 // found as on disk, and the reason is that of the refused open.
-TEST_F(PlatformTest, AnyCaseTellsWhereAFileThatDoesNotOpenIs) {
+TEST_F(WindowsPlatformTest, AnyCaseTellsWhereAFileThatDoesNotOpenIs) {
   Write("lib/parts/3004.dat", "brick");
   ScopedExclusiveHold hold(root_ + "\\lib\\parts\\3004.dat");
   ASSERT_TRUE(hold.isHeld());
