@@ -203,21 +203,24 @@ TEST_F(HostileTreeTest, LinesEndedByACarriageReturnAloneAreReported) {
   for (int i = 0; i < 1000; ++i) lines += "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat\r";
   Write("car.ldr", lines);
   Write("sub.dat", lines);
-  Write("top.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
-  EXPECT_EQ("Parse error in: car.ldr:\n"
-            "    Line 1 is ended by a carriage return alone; such line ends are not supported, and the "
-            "lines after it are read as part of it.\n"
-            "Correction incomplete for car.ldr.\n",
-            RunKeepingOriginals({"car.ldr"}));
+  Write("top.ldr", referenceTo("sub.dat", kMirrorX) + referenceTo("stud.dat", kMirrorX));
+  EXPECT_EQ(
+      "Parse error in: car.ldr:\n"
+      "    Line 1 is ended by a carriage return alone; such line ends are not supported, and the "
+      "lines after it are read as part of it.\n"
+      "Correction incomplete for car.ldr.\n",
+      RunKeepingOriginals({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_FALSE(Exists("car.kfs"));
-  EXPECT_EQ("Parse error in: sub.dat:\n"
-            "    Line 1 is ended by a carriage return alone; such line ends are not supported, and the "
-            "lines after it are read as part of it.\n"
-            "Correction incomplete for top.ldr.\n",
-            RunKeepingOriginals({"top.ldr"}));
+  EXPECT_EQ(
+      "Parse error in: sub.dat:\n"
+      "    Line 1 is ended by a carriage return alone; such line ends are not supported, and the "
+      "lines after it are read as part of it.\n"
+      "Correction incomplete for top.ldr.\n",
+      RunKeepingOriginals({"top.ldr"}));
   EXPECT_EQ(1, ExitCode());
-  EXPECT_EQ(placing("sub.dat", kMirror) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("top.kfs"));
+  EXPECT_EQ(referenceTo("sub.dat", kMirrorX) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
+            ReadText("top.kfs"));
   EXPECT_FALSE(Exists("sub.kf2"));
 }
 

@@ -1,6 +1,7 @@
 // What is not a plain model file, where the tool reads or writes: pipes, devices, sockets and folders
 // given, referenced or standing where a copy goes, files that never end, runs at once, and runs that
-// meet limits of the system or are interrupted. Every run ends, and afterwards no original has changed and no temporary is left.
+// meet limits of the system or are interrupted. Every run ends, and afterwards no original has changed and no
+// temporary is left.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,17 +19,11 @@
 #endif
 
 #include "e2e/end_to_end_testing.h"
+#include "loader/model_text_testing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char kMirror[] = "-1 0 0 0 1 0 0 0 1";
-const char kPlain[] = "1 0 0 0 1 0 0 0 1";
-
-std::string placing(const std::string& name, const char* matrix = kPlain) {
-  return std::string("1 16 0 0 0 ") + matrix + " " + name + "\n";
-}
 
 const std::string kCorrectedStud = "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n";
 
@@ -79,15 +74,15 @@ class SpecialFileTest : public EndToEndTest {
 // A folder where a copy goes is never written, kept or removed, in any mode, and the rest of the
 // correction goes on.
 TEST_F(SpecialFileTest, FolderAtACopysPathIsNeverTakenForTheCopy) {
-  Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
-  Write("sub.dat", placing("stud.dat"));
+  Write("car.ldr", referenceTo("sub.dat", kMirrorX) + referenceTo("stud.dat", kMirrorX));
+  Write("sub.dat", referenceTo("stud.dat"));
   for (const std::string folder : {"sub.kf2/", "sub.kf2/inside/"}) {
     SCOPED_TRACE(folder);
     MakeFolder(folder);
     EXPECT_EQ("Couldn't write file sub.kf2: it is not a regular file\nCorrection incomplete for car.ldr.\n",
               RunChecked({"car.ldr"}));
     EXPECT_EQ(1, ExitCode());
-    EXPECT_EQ(placing("sub.kf2", kMirror) + kCorrectedStud, ReadText("car.kfs"));
+    EXPECT_EQ(referenceTo("sub.kf2", kMirrorX) + kCorrectedStud, ReadText("car.kfs"));
     EXPECT_EQ(
         "Couldn't write file sub.kf2: it is not a regular file\nAlready have car.kfs\n"
         "Correction incomplete for car.ldr.\n",
@@ -106,11 +101,12 @@ TEST_F(SpecialFileTest, FolderAtACopysPathIsNeverTakenForTheCopy) {
 // Temporaries that interrupted runs left beside the copies are removed in delete mode and named in
 // verbose mode, apart from the count of copies; what only looks like one stays.
 TEST_F(SpecialFileTest, DeleteRemovesTheTemporariesThatInterruptedRunsLeft) {
-  Write("car.ldr", placing("stud.dat", kMirror));
+  Write("car.ldr", referenceTo("stud.dat", kMirrorX));
   const std::string leftover = kOnWindows ? "car.kfs.tmp4242-7" : ".car.kfs.AbC123";
   const std::vector<std::string> lookalikes =
       kOnWindows ? std::vector<std::string>{"car.kfs.tmp", "car.kfs.tmpx-1", "car.kfs.tmp1-"}
-                 : std::vector<std::string>{".car.kfs.AbC12", ".car.kfs.AbC1234", ".car.kfs.AbC_12", "car.kfs.AbC123"};
+                 : std::vector<std::string>{".car.kfs.AbC12", ".car.kfs.AbC1234", ".car.kfs.AbC_12",
+                                            "car.kfs.AbC123"};
   Write(leftover, "1 16 0 0 0 -1 0 0 0 1 0");
   for (const std::string& name : lookalikes) Write(name, "kept\n");
   MakeFolder(kOnWindows ? "car.kfs.tmp1-2" : ".car.kfs.Folder");
@@ -148,17 +144,19 @@ TEST_F(SpecialFileTest, PipesDevicesAndSocketsAreNeverRead) {
   ASSERT_EQ(0, mkfifo(LibraryPath("parts/libpipe.dat").c_str(), 0644));
   makeSocket(Path("socket.dat"));
   const std::vector<std::string> references = {"pipe.dat", "libpipe.dat", Path("pipe.dat"), "/dev/zero",
-                                                "socket.dat"};
+                                               "socket.dat"};
   for (const std::string& reference : references) {
     SCOPED_TRACE(reference);
-    Write("car.ldr", placing(reference, kMirror) + placing("stud.dat", kMirror));
+    Write("car.ldr", referenceTo(reference, kMirrorX) + referenceTo("stud.dat", kMirrorX));
     const std::string output = RunChecked({"car.ldr"});
     EXPECT_NE(std::string::npos, output.find("File read error in: ")) << output;
-    EXPECT_NE(std::string::npos, output.find("    Could not open the file: it is not a regular file\n")) << output;
+    EXPECT_NE(std::string::npos, output.find("    Could not open the file: it is not a regular file\n"))
+        << output;
     EXPECT_EQ(std::string::npos, output.find("rror loading")) << output;
-    EXPECT_EQ("Correction incomplete for car.ldr.\n", output.substr(output.rfind('\n', output.size() - 2) + 1));
+    EXPECT_EQ("Correction incomplete for car.ldr.\n",
+              output.substr(output.rfind('\n', output.size() - 2) + 1));
     EXPECT_EQ(1, ExitCode());
-    EXPECT_EQ(placing(reference, kMirror) + kCorrectedStud, ReadText("car.kfs"));
+    EXPECT_EQ(referenceTo(reference, kMirrorX) + kCorrectedStud, ReadText("car.kfs"));
   }
   for (const std::string named : {"pipe.dat", "/dev/zero", "socket.dat"}) {
     SCOPED_TRACE(named);
@@ -173,10 +171,10 @@ TEST_F(SpecialFileTest, PipesDevicesAndSocketsAreNeverRead) {
 // read whole when it is small, and refused when it goes on beyond that, as a page map does.
 TEST_F(SpecialFileTest, FileIsReadNoFurtherThanItsSizeAndAnAllowance) {
   if (!fs::exists("/proc/self/pagemap")) GTEST_SKIP() << "no /proc file system";
-  Write("car.ldr", placing("/proc/self/status") + placing("stud.dat", kMirror));
+  Write("car.ldr", referenceTo("/proc/self/status") + referenceTo("stud.dat", kMirrorX));
   EXPECT_EQ("File created or updated: car.kfs.\n", RunChecked({"car.ldr"}));
   EXPECT_EQ(0, ExitCode());
-  Write("car.ldr", placing("/proc/self/pagemap") + placing("stud.dat", kMirror));
+  Write("car.ldr", referenceTo("/proc/self/pagemap") + referenceTo("stud.dat", kMirrorX));
   EXPECT_EQ(
       "General error in: /proc/self/pagemap:\n"
       "    The file holds more than its size when opened and 1 MiB more: not read.\n"
@@ -188,15 +186,16 @@ TEST_F(SpecialFileTest, FileIsReadNoFurtherThanItsSizeAndAnAllowance) {
 // A pipe where a copy goes is never opened, so no mode waits on it, and never replaced or removed;
 // a link to a regular file there counts as the copy.
 TEST_F(SpecialFileTest, PipeAtACopysPathIsNeverOpened) {
-  Write("car.ldr", placing("sub.dat", kMirror) + placing("stud.dat", kMirror));
-  Write("sub.dat", placing("stud.dat"));
+  Write("car.ldr", referenceTo("sub.dat", kMirrorX) + referenceTo("stud.dat", kMirrorX));
+  Write("sub.dat", referenceTo("stud.dat"));
   ASSERT_EQ(0, mkfifo(Path("sub.kf2").c_str(), 0644));
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"car.ldr"}, {"-s", "car.ldr"}, {"-d", "car.ldr"}}) {
     SCOPED_TRACE(arguments.front());
     const std::string verb = arguments.front() == "-d" ? "delete" : "write";
-    EXPECT_EQ("Couldn't " + verb + " file sub.kf2: it is not a regular file\nCorrection incomplete for car.ldr.\n",
-              RunChecked(arguments));
+    EXPECT_EQ(
+        "Couldn't " + verb + " file sub.kf2: it is not a regular file\nCorrection incomplete for car.ldr.\n",
+        RunChecked(arguments));
     EXPECT_EQ(1, ExitCode());
     struct stat status;
     ASSERT_EQ(0, lstat(Path("sub.kf2").c_str(), &status));
@@ -216,8 +215,8 @@ TEST_F(SpecialFileTest, DeleteRunsAtOnceBothSucceed) {
   std::string car;
   for (int i = 0; i < files; ++i) {
     const std::string name = "s" + std::to_string(i) + ".dat";
-    car += placing(name, kMirror);
-    Write(name, placing("stud.dat"));
+    car += referenceTo(name, kMirrorX);
+    Write(name, referenceTo("stud.dat"));
   }
   Write("car.ldr", car);
   for (int trial = 0; trial < 20; ++trial) {
@@ -244,7 +243,7 @@ TEST_F(SpecialFileTest, DeleteRunsAtOnceBothSucceed) {
 // run is not ended by the signal that the limit raises.
 TEST_F(SpecialFileTest, FileSizeLimitFailsTheWrite) {
   std::string car;
-  for (int i = 0; i < 2000; ++i) car += placing("stud.dat", kMirror);
+  for (int i = 0; i < 2000; ++i) car += referenceTo("stud.dat", kMirrorX);
   Write("car.ldr", car);
   const Tree before = Snapshot();
   EXPECT_EQ("Couldn't write file car.kfs: File too large\nCorrection incomplete for car.ldr.\n",
@@ -264,9 +263,10 @@ TEST_F(SpecialFileTest, RunningOutOfMemoryEndsTheRunCleanly) {
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
 #endif
 #endif
-  if (std::getenv("KNOBFLIP_WRAPPER") != nullptr) GTEST_SKIP() << "the wrapper needs more memory than the limit";
-  Write("small.ldr", placing("stud.dat", kMirror));
-  std::string big = placing("stud.dat", kMirror);
+  if (std::getenv("KNOBFLIP_WRAPPER") != nullptr)
+    GTEST_SKIP() << "the wrapper needs more memory than the limit";
+  Write("small.ldr", referenceTo("stud.dat", kMirrorX));
+  std::string big = referenceTo("stud.dat", kMirrorX);
   for (int i = 0; i < 400000; ++i) big += "3 16 0 0 0 1 0 0 0 1 0\n";
   Write("big.ldr", big);
   const Tree before = Snapshot();
@@ -291,7 +291,7 @@ bool holdsTemporary(const std::string& directory) {
 // it; SIGKILL cannot be handled, and the next delete run removes what it left.
 TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
   std::string car;
-  for (int i = 0; i < 100000; ++i) car += placing("stud.dat", kMirror);
+  for (int i = 0; i < 100000; ++i) car += referenceTo("stud.dat", kMirrorX);
   Write("car.ldr", car);
   const Tree before = Snapshot();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
@@ -313,7 +313,8 @@ TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
       EXPECT_EQ(car.size(), ReadText("car.kfs").size());
     }
     if (signal == SIGKILL) {
-      EXPECT_EQ("Deleted " + std::string(Exists("car.kfs") ? "1" : "0") + " files.\n", Run({"-d", "car.ldr"}));
+      EXPECT_EQ("Deleted " + std::string(Exists("car.kfs") ? "1" : "0") + " files.\n",
+                Run({"-d", "car.ldr"}));
     }
     ExpectKept(before);
   }
