@@ -1,7 +1,7 @@
 #include "loader/brx_blank_line.h"
 
-BRXBlankLine::BRXBlankLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
-    : BRXLine(ownerModel, line, lineNumber, textOwner) {}
+BRXBlankLine::BRXBlankLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
+    : BRXLine(ownerModel, line, lineNumber, arena) {}
 
 RefObject* BRXBlankLine::copy() { return new BRXBlankLine(*this); }
 

@@ -6,7 +6,7 @@
 /// An empty line, or one of blanks and tabs only.
 class BRXBlankLine : public BRXLine {
  public:
-  BRXBlankLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner = nullptr);
+  BRXBlankLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena = nullptr);
 
   RefObject* copy() override;
   /// Always true.

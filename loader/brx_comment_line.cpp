@@ -50,8 +50,8 @@ void forEachWord(const char* text, Visit visit) {
 }  // namespace
 
 BRXCommentLine::BRXCommentLine(BRXModel* ownerModel, const char* line, int32_t lineNumber,
-                               RefObject* textOwner)
-    : BRXLine(ownerModel, line, lineNumber, textOwner), normalizedText(nullptr), words(nullptr) {
+                               Arena* arena)
+    : BRXLine(ownerModel, line, lineNumber, arena), normalizedText(nullptr), words(nullptr) {
   normalize();
 }
 

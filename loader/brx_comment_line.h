@@ -11,7 +11,7 @@ class StringArray;
 /// and collapsed, tabs made blanks) and split into the words after the leading "0 ".
 class BRXCommentLine : public BRXLine {
  public:
-  BRXCommentLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner = nullptr);
+  BRXCommentLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena = nullptr);
 
   RefObject* copy() override;
   void dealloc() override;

@@ -1,7 +1,7 @@
 #include "loader/brx_conditional_line.h"
 
-BRXConditionalLine::BRXConditionalLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
-    : BRXLineLine(ownerModel, line, lineNumber, textOwner), controlPoints(nullptr) {}
+BRXConditionalLine::BRXConditionalLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
+    : BRXLineLine(ownerModel, line, lineNumber, arena), controlPoints(nullptr) {}
 
 BRXConditionalLine::BRXConditionalLine(const BRXConditionalLine& source)
     : BRXLineLine(source),

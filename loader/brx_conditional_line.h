@@ -6,7 +6,7 @@
 /// A line of type 5: an edge drawn only when its two control points lie on the same side of it.
 class BRXConditionalLine : public BRXLineLine {
  public:
-  BRXConditionalLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner = nullptr);
+  BRXConditionalLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena = nullptr);
 
   RefObject* copy() override;
   /// Reads '5 colour', the two points of the edge and the two control points.

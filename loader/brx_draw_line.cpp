@@ -1,7 +1,7 @@
 #include "loader/brx_draw_line.h"
 
-BRXDrawLine::BRXDrawLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
-    : BRXLine(ownerModel, line, lineNumber, textOwner), bfcCertify(0), bfcClip(0), bfcWindingCCW(1), bfcInvert(0) {}
+BRXDrawLine::BRXDrawLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
+    : BRXLine(ownerModel, line, lineNumber, arena), bfcCertify(0), bfcClip(0), bfcWindingCCW(1), bfcInvert(0) {}
 
 bool BRXDrawLine::isDrawingLine() const { return true; }
 

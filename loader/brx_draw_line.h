@@ -19,7 +19,7 @@ class BRXDrawLine : public BRXLine {
 
  protected:
   /// Uncertified, no clipping, counter-clockwise, not inverted.
-  BRXDrawLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner);
+  BRXDrawLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena);
   BRXDrawLine(const BRXDrawLine& source) = default;
   ~BRXDrawLine() override = default;
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "foundation/arena.h"
 #include "foundation/platform/platform.h"
 #include "foundation/string_utils.h"
 
@@ -20,16 +21,18 @@ constexpr std::size_t kReadLimit = std::numeric_limits<std::size_t>::max() / 2;
 
 }  // namespace
 
-BRXFileText::BRXFileText() : bytes(nullptr), length(0), next(0) {}
+BRXFileText::BRXFileText() : arena(nullptr), bytes(nullptr), length(0), next(0) {}
 
 void BRXFileText::dealloc() {
-  delete[] bytes;
+  releaseObject(arena);
+  arena = nullptr;
   bytes = nullptr;
   RefObject::dealloc();
 }
 
-BRXFileText* BRXFileText::read(std::FILE* file, int* error) {
+BRXFileText* BRXFileText::read(std::FILE* file, Arena* arena, int* error) {
   BRXFileText* text = new BRXFileText();
+  text->arena = retainObject(arena);
   *error = 0;
   if (file == nullptr) return text;
   // A file is read to its reported size and the allowance beyond, so that one that never ends (as
@@ -58,8 +61,7 @@ BRXFileText* BRXFileText::read(std::FILE* file, int* error) {
     *error = errno != 0 ? errno : EIO;
   }
   // One byte more, for the terminator of the last piece.
-  text->bytes = new char[length + 1];
-  if (length != 0) std::memcpy(text->bytes, buffer.data(), length);
+  text->bytes = arena->copyText(buffer.data(), length);
   text->length = length;
   return text;
 }
@@ -79,10 +81,9 @@ bool BRXFileText::nextPiece(Piece* piece) {
   piece->continues = full && end < textEnd && *end != '\n';
   if (full && end < textEnd && !piece->continues) ++end;
   next = static_cast<std::size_t>(end - bytes);
+  // A piece that continues ends where the next one starts, so it is terminated in a copy.
   if (piece->continues) {
-    cutPiece.assign(start, kPieceLength);
-    piece->text = cutPiece.c_str();
-    piece->inText = false;
+    piece->text = arena->copyText(start, kPieceLength);
     return true;
   }
   // The line feed becomes the terminator; at the end of the text the byte kept behind it does. A
@@ -94,6 +95,5 @@ bool BRXFileText::nextPiece(Piece* piece) {
   }
   trimLineEnd(start);
   piece->text = start;
-  piece->inText = true;
   return true;
 }

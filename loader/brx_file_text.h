@@ -3,24 +3,22 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <string>
 
 #include "foundation/ref_object.h"
 
-/// The text of one model file, read at once and then cut into the pieces that become its lines.
-/// A piece is terminated where it lies, so that its line can keep it there and retain the text
-/// instead of copying it.
+class Arena;
+
+/// The text of one model file, read at once into an arena and then cut into the pieces that become
+/// its lines. A piece is terminated where it lies, so that its line can keep it there instead of
+/// copying it.
 class BRXFileText : public RefObject {
  public:
   /// What one read of a line of at most 2047 characters gives: the text up to its first NUL and,
-  /// unless the piece continues, without its line end.
+  /// unless the piece continues, without its line end. The text lies in the arena.
   struct Piece {
     const char* text;
     /// The next piece goes on with the same physical line, which was too long for one read.
     bool continues;
-    /// TEXT lies in this file text and lives as long as it does; otherwise it is valid only until
-    /// the next piece is cut.
-    bool inText;
   };
 
   /// The most characters of a line that one read takes; a longer line becomes several pieces.
@@ -30,10 +28,11 @@ class BRXFileText : public RefObject {
   /// it is read): 1 MiB.
   static constexpr std::size_t kGrowthAllowance = 1024 * 1024;
 
-  /// A new text (count 1, owned by the caller) holding what is left of FILE, or nothing for null.
-  /// ERROR gets 0, the errno of a read error that ended the text before the end of the file, or
-  /// EFBIG, with an empty text, when the file holds more than its reported size and the allowance.
-  static BRXFileText* read(std::FILE* file, int* error);
+  /// A new text (count 1, owned by the caller) holding what is left of FILE, or nothing for null,
+  /// in ARENA, which it retains. ERROR gets 0, the errno of a read error that ended the text before
+  /// the end of the file, or EFBIG, with an empty text, when the file holds more than its reported
+  /// size and the allowance.
+  static BRXFileText* read(std::FILE* file, Arena* arena, int* error);
 
   /// Cuts the next piece, from the first one on, into PIECE; false after the last.
   bool nextPiece(Piece* piece);
@@ -44,13 +43,12 @@ class BRXFileText : public RefObject {
   BRXFileText();
   ~BRXFileText() override = default;
 
-  // The text of the file and one byte more.
+  Arena* arena;
+  // The text of the file and one byte more, in the arena.
   char* bytes;
   std::size_t length;
   // Where the next piece starts.
   std::size_t next;
-  // A piece that continues ends where the next one starts, so it is terminated in a copy.
-  std::string cutPiece;
 };
 
 #endif

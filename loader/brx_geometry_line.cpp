@@ -2,8 +2,8 @@
 
 #include "loader/brx_line_scanner.h"
 
-BRXGeometryLine::BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
-    : BRXDrawLine(ownerModel, line, lineNumber, textOwner), points(nullptr), colorNumber(0) {}
+BRXGeometryLine::BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
+    : BRXDrawLine(ownerModel, line, lineNumber, arena), points(nullptr), colorNumber(0) {}
 
 BRXGeometryLine::BRXGeometryLine(const BRXGeometryLine& source)
     : BRXDrawLine(source),

@@ -24,7 +24,7 @@ class BRXGeometryLine : public BRXDrawLine {
   static const int kMaxFloats = 12;
   static const int kMaxPoints = kMaxFloats / 3;
 
-  BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner);
+  BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena);
   /// Holds the points of SOURCE, if it has any.
   BRXGeometryLine(const BRXGeometryLine& source);
   ~BRXGeometryLine() override = default;

@@ -1,7 +1,9 @@
 #include "loader/brx_line.h"
 
 #include <cstdarg>
+#include <new>
 
+#include "foundation/arena.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_blank_line.h"
 #include "loader/brx_comment_line.h"
@@ -25,38 +27,45 @@ bool consistsOfBlanks(const char* text) {
   return true;
 }
 
+// A new line of class LINECLASS, in ARENA when one is given.
+template <typename LineClass>
+BRXLine* make(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena) {
+  if (arena == nullptr) return new LineClass(ownerModel, line, lineNumber, nullptr);
+  void* memory = arena->allocate(sizeof(LineClass), alignof(LineClass));
+  return new (memory) LineClass(ownerModel, line, lineNumber, arena);
+}
+
 }  // namespace
 
-BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber,
-                             RefObject* textOwner) {
-  if (line == nullptr || line[0] == '\0') return new BRXBlankLine(ownerModel, line, lineNumber, textOwner);
+BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena) {
+  if (line == nullptr || line[0] == '\0') return make<BRXBlankLine>(ownerModel, line, lineNumber, arena);
   // Only the leading integer decides the class; whether the rest fits is for parse to find out.
   // A line that starts with no number keeps the code -1.
   int32_t code = -1;
   BRXLineScanner(line).readDecimal(&code);
   switch (code) {
     case BRXLineTypeComment:
-      return new BRXCommentLine(ownerModel, line, lineNumber, textOwner);
+      return make<BRXCommentLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeModel:
-      return new BRXModelLine(ownerModel, line, lineNumber, textOwner);
+      return make<BRXModelLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeLine:
-      return new BRXLineLine(ownerModel, line, lineNumber, textOwner);
+      return make<BRXLineLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeTriangle:
-      return new BRXTriangleLine(ownerModel, line, lineNumber, textOwner);
+      return make<BRXTriangleLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeQuad:
-      return new BRXQuadLine(ownerModel, line, lineNumber, textOwner);
+      return make<BRXQuadLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeConditionalLine:
-      return new BRXConditionalLine(ownerModel, line, lineNumber, textOwner);
+      return make<BRXConditionalLine>(ownerModel, line, lineNumber, arena);
     default:
-      if (consistsOfBlanks(line)) return new BRXBlankLine(ownerModel, line, lineNumber, textOwner);
-      return new BRXUnparsedLine(ownerModel, line, lineNumber, textOwner);
+      if (consistsOfBlanks(line)) return make<BRXBlankLine>(ownerModel, line, lineNumber, arena);
+      return make<BRXUnparsedLine>(ownerModel, line, lineNumber, arena);
   }
 }
 
-BRXLine::BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
+BRXLine::BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
     : parentModel(ownerModel),
-      line(textOwner != nullptr ? line : duplicateString(line, 0)),
-      textOwner(retainObject(textOwner)),
+      line(arena != nullptr ? line : duplicateString(line, 0)),
+      arena(retainObject(arena)),
       lineNumber(lineNumber),
       error(nullptr),
       valid(true),
@@ -68,7 +77,7 @@ BRXLine::BRXLine(const BRXLine& source)
     : RefObject(),
       parentModel(source.parentModel),
       line(duplicateString(source.line, 0)),
-      textOwner(nullptr),
+      arena(nullptr),
       lineNumber(source.lineNumber),
       error(static_cast<BRXLoadError*>(retainObject(source.error))),
       valid(source.valid),
@@ -79,7 +88,15 @@ void BRXLine::dealloc() {
   dropLine();
   releaseObject(error);
   error = nullptr;
-  RefObject::dealloc();
+  if (arena == nullptr) {
+    RefObject::dealloc();
+    return;
+  }
+  // The memory of a line in an arena is the arena's: the line is destroyed in place, and the arena
+  // frees the memory with its last reference.
+  Arena* holder = arena;
+  this->~BRXLine();
+  holder->release();
 }
 
 BRXLoadError* BRXLine::getError() const { return error; }
@@ -95,12 +112,7 @@ bool BRXLine::isValid() const { return valid; }
 void BRXLine::clearLine() { dropLine(); }
 
 void BRXLine::dropLine() {
-  if (textOwner != nullptr) {
-    textOwner->release();
-    textOwner = nullptr;
-  } else {
-    delete[] line;
-  }
+  if (arena == nullptr) delete[] line;
   line = nullptr;
 }
 

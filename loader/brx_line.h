@@ -7,6 +7,7 @@
 #include "foundation/ref_object.h"
 #include "loader/brx_load_error.h"
 
+class Arena;
 class BRXModel;
 
 /// The kind of a line of a model file: the LDraw line types 0 to 5, then blank and unreadable lines.
@@ -26,10 +27,10 @@ enum BRXLineType : int32_t {
 class BRXLine : public RefObject {
  public:
   /// A new line (count 1, owned by the caller) of the class that the leading integer of LINE
-  /// selects; only a comment line looks further into the text. The line copies LINE, unless
-  /// LINE lies in the text that TEXTOWNER holds, which the line then retains instead.
+  /// selects; only a comment line looks further into the text. The line copies LINE; given an
+  /// ARENA that holds LINE, it is placed in the arena beside its text instead, and retains it.
   static BRXLine* createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber,
-                             RefObject* textOwner = nullptr);
+                             Arena* arena = nullptr);
 
   void dealloc() override;
 
@@ -65,8 +66,8 @@ class BRXLine : public RefObject {
   void setCutShort(bool goesOn) { cutShort = goesOn; }
 
  protected:
-  /// Copies LINE, or keeps it and retains TEXTOWNER, which holds it; no error, valid.
-  BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner);
+  /// Copies LINE, or, built in ARENA, keeps it there and retains the arena; no error, valid.
+  BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena);
   /// Same owner, number, validity and (shared) error; the text is duplicated.
   BRXLine(const BRXLine& source);
   BRXLine& operator=(const BRXLine&) = delete;
@@ -75,13 +76,13 @@ class BRXLine : public RefObject {
   void setValid(bool isValidNow) { valid = isValidNow; }
 
  private:
-  /// Frees the text, or lets go of the text it lies in.
+  /// Frees the text, unless it lies in the arena.
   void dropLine();
 
   BRXModel* parentModel;
   const char* line;
-  // What holds the text that LINE points into, retained; null when LINE is the line's own copy.
-  RefObject* textOwner;
+  // The arena that holds this line and its text, retained; null for a line of its own on the heap.
+  Arena* arena;
   int32_t lineNumber;
   BRXLoadError* error;
   bool valid;

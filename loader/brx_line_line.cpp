@@ -1,7 +1,7 @@
 #include "loader/brx_line_line.h"
 
-BRXLineLine::BRXLineLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
-    : BRXGeometryLine(ownerModel, line, lineNumber, textOwner) {}
+BRXLineLine::BRXLineLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
+    : BRXGeometryLine(ownerModel, line, lineNumber, arena) {}
 
 RefObject* BRXLineLine::copy() { return new BRXLineLine(*this); }
 

@@ -6,7 +6,7 @@
 /// A line of type 2: an edge from one point to another.
 class BRXLineLine : public BRXGeometryLine {
  public:
-  BRXLineLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner = nullptr);
+  BRXLineLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena = nullptr);
 
   RefObject* copy() override;
   /// Reads '2 colour x1 y1 z1 x2 y2 z2'.

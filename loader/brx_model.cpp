@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/arena.h"
 #include "foundation/dictionary.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_color.h"
@@ -227,7 +228,10 @@ bool BRXModel::read(std::FILE* file) {
   // A read error ends the text as the end of the file does; a model cut short there must not pass
   // for the whole file, or a copy written from it would lose the rest.
   int error = 0;
-  BRXFileText* text = BRXFileText::read(file, &error);
+  // A model outside any tree keeps its lines in an arena of its own.
+  Arena* arena = retainObject(getLineArena());
+  if (arena == nullptr) arena = new Arena();
+  BRXFileText* text = BRXFileText::read(file, arena, &error);
   if (file != nullptr) {
     std::fclose(file);
   }
@@ -236,7 +240,7 @@ bool BRXModel::read(std::FILE* file) {
   bool loneCarriageReturnSeen = false;
   BRXFileText::Piece piece;
   while (text->nextPiece(&piece)) {
-    BRXLine* line = BRXLine::createLine(this, piece.text, ++lineNumber, piece.inText ? text : nullptr);
+    BRXLine* line = BRXLine::createLine(this, piece.text, ++lineNumber, arena);
     line->setContinuation(continuing);
     line->setCutShort(piece.continues);
     continuing = piece.continues;
@@ -255,6 +259,7 @@ bool BRXModel::read(std::FILE* file) {
     }
   }
   text->release();
+  arena->release();
   if (ownLineCount == 0) {
     ownLineCount = static_cast<int32_t>(lineObjects->getCount());
   }
@@ -266,6 +271,13 @@ bool BRXModel::read(std::FILE* file) {
     raiseUnreadableFile(filename, "Could not read the file to its end", error);
   }
   return error == 0;
+}
+
+Arena* BRXModel::getLineArena() {
+  if (rootModel == nullptr || rootModel == this) {
+    return nullptr;
+  }
+  return rootModel->getLineArena();
 }
 
 TypedObjectArray<BRXModel>* BRXModel::getTreeModels() {

@@ -12,6 +12,7 @@
 #include "loader/brx_load_error.h"
 
 class Alert;
+class Arena;
 class BRXCommentLine;
 class Dictionary;
 
@@ -107,6 +108,9 @@ class BRXModel : public RefObject {
   virtual void markTreeIncomplete();
   /// Whether the tree meets the unreadable file PATH for the first time; true outside any tree.
   virtual bool isFirstUnreadableFile(const char* path);
+  /// The arena that holds the lines of the tree's files and their text, so that a tree of millions
+  /// of lines takes its memory in a few large blocks; null for a model outside any tree.
+  virtual Arena* getLineArena();
 
   /// The LDraw library directory, settled on the first call for the whole process; "" when none.
   static const char* libraryDirectory();

@@ -38,8 +38,8 @@ ModelLineNumbers numbersOfTransform(const Mat4& transform) {
   return numbers;
 }
 
-BRXModelLine::BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
-    : BRXDrawLine(ownerModel, line, lineNumber, textOwner),
+BRXModelLine::BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
+    : BRXDrawLine(ownerModel, line, lineNumber, arena),
       model(nullptr),
       lowResModel(nullptr),
       matrix(),

@@ -21,7 +21,7 @@ ModelLineNumbers numbersOfTransform(const Mat4& transform);
 /// the sub-model through the owner model, so loading a file loads its whole reference tree.
 class BRXModelLine : public BRXDrawLine {
  public:
-  BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner = nullptr);
+  BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena = nullptr);
 
   /// A copy that owns copies of the sub-models.
   RefObject* copy() override;

@@ -1,7 +1,7 @@
 #include "loader/brx_quad_line.h"
 
-BRXQuadLine::BRXQuadLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
-    : BRXGeometryLine(ownerModel, line, lineNumber, textOwner) {}
+BRXQuadLine::BRXQuadLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
+    : BRXGeometryLine(ownerModel, line, lineNumber, arena) {}
 
 RefObject* BRXQuadLine::copy() { return new BRXQuadLine(*this); }
 

@@ -6,7 +6,7 @@
 /// A line of type 4: a filled quadrilateral.
 class BRXQuadLine : public BRXGeometryLine {
  public:
-  BRXQuadLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner = nullptr);
+  BRXQuadLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena = nullptr);
 
   RefObject* copy() override;
   /// Reads '4 colour' and four points.

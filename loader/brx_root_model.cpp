@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/arena.h"
 #include "foundation/dictionary.h"
 #include "foundation/platform/platform.h"
 #include "loader/brx_color.h"
@@ -10,6 +11,7 @@ BRXRootModel::BRXRootModel()
     : BRXModel(),
       subModelCache(nullptr),
       treeModels(nullptr),
+      lineArena(nullptr),
       lowResStuds(false),
       blackEdges(false),
       sectionsPerFile(false),
@@ -21,6 +23,7 @@ BRXRootModel::BRXRootModel(const BRXRootModel& source)
     : BRXModel(source),
       subModelCache(retainObject(source.subModelCache)),
       treeModels(nullptr),
+      lineArena(nullptr),
       lowResStuds(source.lowResStuds),
       blackEdges(source.blackEdges),
       sectionsPerFile(source.sectionsPerFile),
@@ -49,6 +52,9 @@ void BRXRootModel::dealloc() {
     treeModels->release();
     treeModels = nullptr;
   }
+  // The lines still held elsewhere keep the arena.
+  releaseObject(lineArena);
+  lineArena = nullptr;
   BRXModel::dealloc();
 }
 
@@ -78,6 +84,13 @@ bool BRXRootModel::isFirstUnreadableFile(const char* path) {
   platform::FileIdentity identity;
   // A file that cannot even be identified is reported each time rather than never.
   return !platform::identifyFile(path, &identity) || unreadableFiles.insert(identity).second;
+}
+
+Arena* BRXRootModel::getLineArena() {
+  if (lineArena == nullptr) {
+    lineArena = new Arena();
+  }
+  return lineArena;
 }
 
 bool BRXRootModel::load(const char* path) {

@@ -28,6 +28,8 @@ class BRXRootModel : public BRXModel {
   void setSectionsPerFile(bool perFile) { sectionsPerFile = perFile; }
   void markTreeIncomplete() override;
   bool isFirstUnreadableFile(const char* path) override;
+  /// Creates the arena on first use; not retained for the caller.
+  Arena* getLineArena() override;
 
   /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
   /// an error-level report, when there is no library directory or the file does not open.
@@ -51,6 +53,7 @@ class BRXRootModel : public BRXModel {
   TypedObjectArray<BRXModel>* treeModels;
   // The files of the tree reported as unreadable, so that each is reported once.
   std::set<platform::FileIdentity> unreadableFiles;
+  Arena* lineArena;
   unsigned lowResStuds : 1;
   unsigned blackEdges : 1;
   unsigned sectionsPerFile : 1;

@@ -1,7 +1,7 @@
 #include "loader/brx_triangle_line.h"
 
-BRXTriangleLine::BRXTriangleLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
-    : BRXGeometryLine(ownerModel, line, lineNumber, textOwner) {}
+BRXTriangleLine::BRXTriangleLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
+    : BRXGeometryLine(ownerModel, line, lineNumber, arena) {}
 
 RefObject* BRXTriangleLine::copy() { return new BRXTriangleLine(*this); }
 

@@ -6,7 +6,7 @@
 /// A line of type 3: a filled triangle.
 class BRXTriangleLine : public BRXGeometryLine {
  public:
-  BRXTriangleLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner = nullptr);
+  BRXTriangleLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena = nullptr);
 
   RefObject* copy() override;
   /// Reads '3 colour' and three points.

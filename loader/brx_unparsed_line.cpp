@@ -1,7 +1,7 @@
 #include "loader/brx_unparsed_line.h"
 
-BRXUnparsedLine::BRXUnparsedLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner)
-    : BRXLine(ownerModel, line, lineNumber, textOwner) {}
+BRXUnparsedLine::BRXUnparsedLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
+    : BRXLine(ownerModel, line, lineNumber, arena) {}
 
 RefObject* BRXUnparsedLine::copy() { return new BRXUnparsedLine(*this); }
 

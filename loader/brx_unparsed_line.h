@@ -6,7 +6,7 @@
 /// A line that starts with no known LDraw line type.
 class BRXUnparsedLine : public BRXLine {
  public:
-  BRXUnparsedLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, RefObject* textOwner = nullptr);
+  BRXUnparsedLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena = nullptr);
 
   RefObject* copy() override;
   /// Always fails with "Couldn't parse line.".

@@ -129,6 +129,11 @@ std::vector<std::string> temporariesBeside(const char* path);
 /// ignored; Windows has no such signal).
 void handleInterruptions();
 
+/// Asks the system to back the SIZE bytes at MEMORY, a block that will be filled, with large pages
+/// where it can, so that filling it takes a fault per large page instead of one per page. Only a
+/// hint: nothing else changes.
+void adviseLargePages(void* memory, std::size_t size);
+
 /// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure, with errno
 /// set to the reason.
 bool replaceFile(const char* from, const char* to);

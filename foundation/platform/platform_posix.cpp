@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +105,20 @@ bool identifyFile(const char* path, FileIdentity* identity) {
   identity->volume = static_cast<unsigned long long>(status.st_dev);
   identity->index = static_cast<unsigned long long>(status.st_ino);
   return true;
+}
+
+void adviseLargePages(void* memory, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  // Only whole pages within the block can be advised.
+  static const std::uintptr_t kPageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t first = (start + kPageSize - 1) / kPageSize * kPageSize;
+  const std::uintptr_t last = (start + size) / kPageSize * kPageSize;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  static_cast<void>(memory);
+  static_cast<void>(size);
+#endif
 }
 
 bool replaceFile(const char* from, const char* to) {

@@ -311,4 +311,7 @@ bool replaceFile(const char* from, const char* to) {
   return false;
 }
 
+// The system gives large pages only to processes with a privilege that users seldom hold.
+void adviseLargePages(void*, std::size_t) {}
+
 }  // namespace platform
