@@ -19,12 +19,8 @@ class BRXConditionalLine : public BRXLineLine {
 
  protected:
   /// Holds the control points of SOURCE, if it has any.
-  BRXConditionalLine(const BRXConditionalLine& source);
+  BRXConditionalLine(const BRXConditionalLine& source) = default;
   ~BRXConditionalLine() override = default;
-
- private:
-  // After the two points of the edge in the line's room for points, once parsed.
-  const Vec3* controlPoints;
 };
 
 #endif

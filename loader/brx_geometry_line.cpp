@@ -3,15 +3,15 @@
 #include "loader/brx_line_scanner.h"
 
 BRXGeometryLine::BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
-    : BRXDrawLine(ownerModel, line, lineNumber, arena), points(nullptr), colorNumber(0) {}
+    : BRXDrawLine(ownerModel, line, lineNumber, arena), hasPoints(false), colorNumber(0) {}
 
 BRXGeometryLine::BRXGeometryLine(const BRXGeometryLine& source)
     : BRXDrawLine(source),
-      points(source.points == nullptr ? nullptr : storedPoints(0)),
+      hasPoints(source.hasPoints),
       colorNumber(source.colorNumber),
       storage(source.storage) {}
 
-const Vec3* BRXGeometryLine::getPoints() const { return points; }
+const Vec3* BRXGeometryLine::getPoints() const { return storedPoints(0); }
 
 const Vec3* BRXGeometryLine::getControlPoints() const { return nullptr; }
 
@@ -28,13 +28,13 @@ bool BRXGeometryLine::readPoints(int floatCount, const char* message, float* flo
     setError(BRXErrorParse, "%s", message);
     return false;
   }
-  points = storePoints(floats, 0, pointCount());
+  storePoints(floats, 0, pointCount());
+  hasPoints = true;
   return true;
 }
 
-const Vec3* BRXGeometryLine::storePoints(const float* floats, int first, int count) {
+void BRXGeometryLine::storePoints(const float* floats, int first, int count) {
   for (int k = 0; k < count; ++k) {
     storage[first + k] = Vec3(floats[3 * k], floats[3 * k + 1], floats[3 * k + 2]);
   }
-  return storedPoints(first);
 }

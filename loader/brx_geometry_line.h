@@ -33,14 +33,14 @@ class BRXGeometryLine : public BRXDrawLine {
   /// points; on a short read marks the line invalid, records MESSAGE, returns false.
   bool readPoints(int floatCount, const char* message, float* floats);
   /// Stores COUNT points, taken three numbers at a time from FLOATS, in the line's own room for
-  /// points from slot FIRST on; returns where they lie.
-  const Vec3* storePoints(const float* floats, int first, int count);
-  /// Where the points stored from slot FIRST on lie.
-  const Vec3* storedPoints(int first) const { return &storage[first]; }
+  /// points from slot FIRST on.
+  void storePoints(const float* floats, int first, int count);
+  /// Where the points stored from slot FIRST on lie, once a parse has stored them; else null.
+  const Vec3* storedPoints(int first) const { return hasPoints ? &storage[first] : nullptr; }
 
  private:
-  // Points into storage once parsed: a line's few points live in the line itself.
-  const Vec3* points;
+  // A line's few points live in the line itself, once parsed.
+  bool hasPoints;
   int32_t colorNumber;
   std::array<Vec3, kMaxPoints> storage;
 };

@@ -63,10 +63,10 @@ BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lin
 }
 
 BRXLine::BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
-    : parentModel(ownerModel),
+    : lineNumber(lineNumber),
+      parentModel(ownerModel),
       line(arena != nullptr ? line : duplicateString(line, 0)),
       arena(retainObject(arena)),
-      lineNumber(lineNumber),
       error(nullptr),
       valid(true),
       continuation(false),
@@ -75,10 +75,10 @@ BRXLine::BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Are
 // A copy starts its own reference count; the recorded error is shared.
 BRXLine::BRXLine(const BRXLine& source)
     : RefObject(),
+      lineNumber(source.lineNumber),
       parentModel(source.parentModel),
       line(duplicateString(source.line, 0)),
       arena(nullptr),
-      lineNumber(source.lineNumber),
       error(static_cast<BRXLoadError*>(retainObject(source.error))),
       valid(source.valid),
       continuation(source.continuation),

@@ -79,15 +79,18 @@ class BRXLine : public RefObject {
   /// Frees the text, unless it lies in the arena.
   void dropLine();
 
+  // First, where it fills the room that the reference count leaves before the pointers: millions
+  // of lines are held at once.
+  int32_t lineNumber;
   BRXModel* parentModel;
   const char* line;
   // The arena that holds this line and its text, retained; null for a line of its own on the heap.
   Arena* arena;
-  int32_t lineNumber;
   BRXLoadError* error;
-  bool valid;
-  bool continuation;
-  bool cutShort;
+  // One byte for the three, which leaves the classes below room for their own before the next word.
+  bool valid : 1;
+  bool continuation : 1;
+  bool cutShort : 1;
 };
 
 #endif

@@ -40,22 +40,22 @@ ModelLineNumbers numbersOfTransform(const Mat4& transform) {
 
 BRXModelLine::BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
     : BRXDrawLine(ownerModel, line, lineNumber, arena),
+      colorNumber(0),
       model(nullptr),
       lowResModel(nullptr),
       matrix(),
       color(0),
-      colorNumber(0),
       nameStart(0),
       nameEnd(0),
       modelRetained(true) {}
 
 BRXModelLine::BRXModelLine(const BRXModelLine& source)
     : BRXDrawLine(source),
+      colorNumber(source.colorNumber),
       model(static_cast<BRXModel*>(copyObject(source.model))),
       lowResModel(static_cast<BRXModel*>(copyObject(source.lowResModel))),
       matrix(source.matrix),
       color(source.color),
-      colorNumber(source.colorNumber),
       nameStart(source.nameStart),
       nameEnd(source.nameEnd),
       modelRetained(true) {}

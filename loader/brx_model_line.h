@@ -59,11 +59,12 @@ class BRXModelLine : public BRXDrawLine {
  private:
   void replaceSubModels(BRXModel* newModel, BRXModel* newLowResModel);
 
+  // First, where it fills the room that the base leaves before the pointers.
+  int32_t colorNumber;
   BRXModel* model;
   BRXModel* lowResModel;
   Mat4 matrix;
   uint32_t color;
-  int32_t colorNumber;
   int32_t nameStart;
   int32_t nameEnd;
   // False when MODEL is the root of the tree, which the line holds without a reference.
