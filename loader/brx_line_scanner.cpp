@@ -68,15 +68,15 @@ const char* readShortDecimal(const char* p, float* value) {
   return p;
 }
 
-// Any other optionally negative decimal that ends at white space or at the end of the text, up to
-// END, as std::from_chars reads it, which is strtof's result; null, VALUE untouched, for a value
-// out of range or a field of another form.
-const char* readLongDecimal(const char* start, const char* end, float* value) {
+// Any other optionally negative decimal that ends at white space or at the end of the text, as
+// std::from_chars reads it, which is strtof's result; null, VALUE untouched, for a value out of
+// range or a field of another form.
+const char* readLongDecimal(const char* start, float* value) {
   const char* p = start;
   if (*p == '-') ++p;
   if (!isDigit(*p) && *p != '.') return nullptr;
   float read = 0.0f;
-  const std::from_chars_result result = std::from_chars(start, end, read);
+  const std::from_chars_result result = std::from_chars(start, start + std::strlen(start), read);
   if (result.ec != std::errc() || !endsField(*result.ptr)) return nullptr;
   *value = read;
   return result.ptr;
@@ -155,7 +155,6 @@ bool convertWithLibrary(const char* start, const char* end, float* value) {
 
 BRXLineScanner::BRXLineScanner(const char* text)
     : text(text != nullptr ? text : ""),
-      textEnd(this->text + std::strlen(this->text)),
       cursor(this->text),
       conversions(0),
       stopped(false),
@@ -225,7 +224,7 @@ bool BRXLineScanner::readLong(int base, int32_t* value) {
 bool BRXLineScanner::readFloat(float* value) {
   if (!beginField()) return false;
   const char* end = readShortDecimal(cursor, value);
-  if (end == nullptr) end = readLongDecimal(cursor, textEnd, value);
+  if (end == nullptr) end = readLongDecimal(cursor, value);
   if (end == nullptr) {
     end = floatEnd(cursor);
     if (end == nullptr || !convertWithLibrary(cursor, end, value)) return fail();

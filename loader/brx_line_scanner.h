@@ -42,7 +42,6 @@ class BRXLineScanner {
   bool readLong(int base, int32_t* value);
 
   const char* text;
-  const char* textEnd;
   const char* cursor;
   int conversions;
   bool stopped;
