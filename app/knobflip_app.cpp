@@ -115,7 +115,7 @@ bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   StudScan* scan = new StudScan(writer, modes.mpdFiles);
   const bool corrected = scan->processModel(root, identityMatrix());
   // Copies that could be written stay written even where part of the tree was left unread.
-  const bool complete = !writer->hasFailed() && !scan->isCut() && root->isComplete();
+  const bool complete = !writer->hasFailed() && !scan->hitNestingLimit() && root->isComplete();
   if (!complete) {
     std::printf("Correction incomplete for %s.\n", argument);
   } else if (corrected && modes.deleteMode) {
@@ -148,8 +148,10 @@ bool KnobflipApp::processOption(const char* argument) {
   if (equalsNoCase(argument, "--")) {
     optionsEnded = true;
   } else if ((safe || remove || loud || multiPart) && filenameSeen) {
-    std::printf("Error: -%c specified after a filename; ignoring.\n",
-                safe ? 's' : remove ? 'd' : loud ? 'v' : 'm');
+    std::printf("Error: -%c specified after a filename; ignoring.\n", safe     ? 's'
+                                                                      : remove ? 'd'
+                                                                      : loud   ? 'v'
+                                                                               : 'm');
   } else if (safe) {
     // Safe mode wins over delete mode, whichever came first.
     if (modes.deleteMode) std::fputs(kBothModes, stdout);

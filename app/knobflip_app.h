@@ -13,8 +13,10 @@ class KnobflipApp : public RefObject {
  public:
   KnobflipApp() = default;
 
-  /// Processes ARGV[1] to ARGV[ARGC - 1] from left to right. Returns 0, or 1 when a named file could
-  /// not be found or loaded.
+  /// Processes ARGV[1] to ARGV[ARGC - 1] from left to right. Returns 0, or 1 when for some named
+  /// file the folder the run started in could not be read or entered again, the file's own folder
+  /// could not be found, it could not be loaded, or its correction is incomplete: a copy could not be written
+  /// or deleted, a sub-file could not be read, or references nested beyond the limit were left unscanned.
   int run(int argc, const char* const* argv);
 
   /// Consumes ARGUMENT when it is an option, also a refused or unknown one, printing what it refuses;

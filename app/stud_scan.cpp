@@ -19,7 +19,11 @@ std::string shownName(BRXModel* model) {
 }  // namespace
 
 StudScan::StudScan(CopyWriter* writer, bool correctsMPD)
-    : writer(retainObject(writer)), depth(0), correctsMPD(correctsMPD), aborted(false), cut(false) {}
+    : writer(retainObject(writer)),
+      depth(0),
+      correctsMPD(correctsMPD),
+      aborted(false),
+      nestingLimitHit(false) {}
 
 void StudScan::dealloc() {
   releaseObject(writer);
@@ -42,7 +46,7 @@ bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
   if (depth > BRXModel::kMaxNestingDepth) {
     std::printf("Sub-file %s is nested more than %d levels deep: not scanned.\n", shownName(model).c_str(),
                 static_cast<int>(BRXModel::kMaxNestingDepth));
-    cut = true;
+    nestingLimitHit = true;
     return false;
   }
   bool needsCopy = false;

@@ -37,7 +37,7 @@ class StudScan : public RefObject {
   /// Whether an MPD file stopped the scan.
   bool isAborted() const { return aborted; }
   /// Whether a reference nested too deep was left unscanned, so studs below it may stay mirrored.
-  bool isCut() const { return cut; }
+  bool hitNestingLimit() const { return nestingLimitHit; }
 
  protected:
   ~StudScan() override = default;
@@ -61,7 +61,7 @@ class StudScan : public RefObject {
   int32_t depth;
   bool correctsMPD;
   bool aborted;
-  bool cut;
+  bool nestingLimitHit;
 };
 
 #endif

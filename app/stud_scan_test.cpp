@@ -45,7 +45,7 @@ class StudScanTest : public ModelTreeTest {
     std::vector<std::string> copies;
     std::string output;  // what the scan printed
     bool aborted;
-    bool cut;
+    bool nestingLimitHit;
   };
 
   Result Scan(const std::string& main, const std::map<std::string, std::string>& files = {}) {
@@ -61,7 +61,7 @@ class StudScanTest : public ModelTreeTest {
     result.output = testing::internal::GetCapturedStdout();
     result.copies = writer->copies;
     result.aborted = scan->isAborted();
-    result.cut = scan->isCut();
+    result.nestingLimitHit = scan->hitNestingLimit();
     scan->release();
     writer->release();
     originals->release();
@@ -137,7 +137,7 @@ TEST_P(ChainTest, AsksForTheCopiesEachUseNeeds) {
   EXPECT_EQ(!row.copies.empty(), result.needsCopy);
   EXPECT_EQ("", result.output);
   EXPECT_FALSE(result.aborted);
-  EXPECT_FALSE(result.cut);
+  EXPECT_FALSE(result.nestingLimitHit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, ChainTest, ::testing::ValuesIn(kChainCases), RowName());

@@ -25,6 +25,14 @@ enum BRXBFCCertify : int32_t {
 
 /// One model file in memory: its lines in file order, where it was read from, and its part, MPD
 /// and BFC state. Loading reads every line, then parses them in one pass, which loads sub-models.
+///
+/// Where it is implemented (the declarations below keep their own order):
+///   brx_model.cpp                copying, colours, names, reading a file and the per-line pass,
+///                                the tree dump and what the models of a tree share;
+///   brx_model_errors.cpp         building and posting load errors;
+///   brx_model_meta_commands.cpp  MPD sections, part declarations and BFC meta-commands;
+///   brx_model_search.cpp         the sub-file search and the sub-model cache;
+///   brx_library_directory.cpp    where the LDraw library is (libraryDirectory, isLibraryDirectory).
 class BRXModel : public RefObject {
  public:
   /// Sub-file references nested deeper than this below the root are not followed, and reported.

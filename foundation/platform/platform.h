@@ -9,7 +9,9 @@
 #include <vector>
 
 /// Operating-system services beyond the C library. Each function has one implementation per
-/// system, in platform_posix.cpp and platform_windows.cpp; nothing else in the tree tests for one.
+/// system: in platform_windows.cpp, or on POSIX in platform_posix.cpp, any_case_posix.cpp (the
+/// letter-case searches) and ldraw_ini_posix.cpp (readIniLibraryDirectory). Nothing else in the
+/// tree tests for a system.
 namespace platform {
 
 /// Writes the working directory, as the system reports it, into BUFFER of SIZE bytes.
