@@ -12,7 +12,6 @@
 // fuzz/seeds/knobflip_run_fuzzer.
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 
 #include "app/knobflip_app.h"
 #include "foundation/alert_center.h"
+#include "foundation/ascii_case.h"
 #include "loader/brx_model.h"
 
 namespace fs = std::filesystem;
@@ -79,15 +79,10 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // A rewritten line gets no number the C library could not read back: no "nan", no "inf".
 bool addsNonFinite(const std::string& written, const std::string& original) {
-  const std::string rewritten = lowerCase(written);
-  const std::string read = lowerCase(original);
+  const std::string rewritten = lowerAscii(written);
+  const std::string read = lowerAscii(original);
   for (const char* word : {"nan", "inf"}) {
     if (rewritten.find(word) != std::string::npos && read.find(word) == std::string::npos) return true;
   }

@@ -1,8 +1,6 @@
 // The sample models of the real LDraw library, loaded from a copy of just the files they need.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ascii_case.h"
 #include "loader/brx_model_testing.h"
 #include "loader/brx_root_model.h"
 
@@ -23,11 +22,6 @@ namespace fs = std::filesystem;
 
 const fs::path kLibrary = fs::path(KNOBFLIP_SHARED_DIR) / "ldraw";
 
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 // Every file of the library by its lower-cased path below it: the files name each other in any case.
 std::map<std::string, std::string> libraryIndex() {
   std::map<std::string, std::string> index;
@@ -35,7 +29,7 @@ std::map<std::string, std::string> libraryIndex() {
     for (const auto& entry : fs::recursive_directory_iterator(kLibrary / folder)) {
       if (entry.is_regular_file()) {
         const std::string relative = fs::relative(entry.path(), kLibrary).generic_string();
-        index[lowered(relative)] = relative;
+        index[lowerAscii(relative)] = relative;
       }
     }
   }
@@ -65,7 +59,7 @@ std::set<std::string> filesNeededBy(const std::string& model) {
       std::istringstream fields(text);
       std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
       if (words.size() < 15 || words[0] != "1") continue;
-      std::string name = lowered(words[14]);
+      std::string name = lowerAscii(words[14]);
       std::replace(name.begin(), name.end(), '\\', '/');
       pending.push_back(find(name));
       if (name.compare(0, 4, "stud") == 0) pending.push_back(find(name.substr(0, 3) + "2" + name.substr(4)));
