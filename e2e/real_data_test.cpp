@@ -1,34 +1,26 @@
 // The whole correction on real LDraw parts and models, staged from the real library into the
 // test's own library folder: only the files the models need.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iterator>
-#include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/stud_reference.h"
+#include "e2e/child_process_testing.h"
 #include "e2e/end_to_end_testing.h"
-#include "foundation/mat4.h"
-#include "foundation/platform/scoped_environment_testing.h"
 #include "foundation/platform/system_differences_testing.h"
-#include "loader/brx_model_line.h"
-#include "loader/brx_root_model.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kRealLibrary = fs::path(KNOBFLIP_SHARED_DIR) / "ldraw";
+// Made absolute in the folder the tests start in, as the binary's path is.
+const std::string kProbe = fs::absolute(KNOBFLIP_MODEL_TREE_PROBE).string();
 
 // The sample car placed through a mirror, and real bricks placed both plain and mirrored.
 const char kMirroredCar[] = "0 The sample car, mirrored\n1 16 0 0 0 -1 0 0 0 1 0 0 0 1 car.ldr\n";
@@ -42,81 +34,15 @@ const char kBricks[] =
     "1 14 -80 -24 0 -1 0 0 0 1 0 0 0 1 parts\\3039.dat\n";
 const char* const kTops[] = {"mirrored-car.ldr", "bricks.ldr"};
 
-std::string readFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Runs WORK in a forked process, where the loader settles its library directory afresh from
-// LIBRARY, in FOLDER; returns what WORK returned.
-std::string inOwnProcess(const std::string& library, const std::string& folder,
-                         const std::function<std::string()>& work) {
-  const fs::path result = fs::path(folder) / "result.txt";
-  EXPECT_EXIT(
-      {
-        setEnvironmentVariable("LDRAWDIR", library.c_str());
-        if (chdir(folder.c_str()) != 0) std::exit(2);
-        std::ofstream(result, std::ios::binary) << work();
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  std::string text = readFile(result);
-  fs::remove(result);
-  return text;
-}
-
-// The files of the trees of TOPS below LIBRARY, one per line, relative to it.
-std::string filesOfTrees(const std::string& library) {
-  std::set<std::string> files;
-  for (const char* top : kTops) {
-    BRXRootModel* root = new BRXRootModel();
-    root->load(top);
-    TypedObjectArray<BRXModel>* models = root->getTreeModels();
-    for (uint32_t i = 0; i < models->getCount(); ++i) {
-      files.insert(
-          fs::path(models->objectAtIndex(i)->getFilename()).lexically_relative(library).generic_string());
-    }
-    root->release();
-  }
-  std::string list;
-  for (const std::string& file : files) list += file + "\n";
-  return list;
-}
-
-// Counts the stud references of MODEL's tree under TRANSFORM, and those that show mirrored, once for
-// each way a model is used.
-void countStuds(BRXModel* model, const Mat4& transform, std::set<std::pair<BRXModel*, bool>>* seen,
-                int* studs, int* mirrored) {
-  if (!seen->insert({model, determinant3(transform) < 0}).second) return;
-  TypedObjectArray<BRXLine>* lines = model->getLineObjects();
-  for (uint32_t i = 0; lines != nullptr && i < lines->getCount(); ++i) {
-    BRXModelLine* reference = loadedReference(lines->objectAtIndex(i));
-    if (reference == nullptr) continue;
-    Mat4 accumulated;
-    multiplyMatrix(transform, reference->getMatrix(), accumulated);
-    if (isStud(reference->getModel())) {
-      ++*studs;
-      if (determinant3(accumulated) < 0) ++*mirrored;
-    } else {
-      countStuds(reference->getModel(), accumulated, seen, studs, mirrored);
-    }
-  }
-}
-
-// "name: studs S, mirrored M" for each of NAMES, loaded from the working folder.
-std::string studReport(const std::vector<std::string>& names) {
-  std::string report;
-  for (const std::string& name : names) {
-    BRXRootModel* root = new BRXRootModel();
-    const bool loaded = root->load(name.c_str());
-    std::set<std::pair<BRXModel*, bool>> seen;
-    int studs = 0;
-    int mirrored = 0;
-    if (loaded) countStuds(root, identityMatrix(), &seen, &studs, &mirrored);
-    root->release();
-    report += name + ": studs " + std::to_string(studs) + ", mirrored " + std::to_string(mirrored) + "\n";
-  }
-  return report;
+// What the probe program reports when run with ARGUMENTS in FOLDER, on the library LIBRARY: a
+// process of its own, whose loader settles its library directory afresh.
+std::string probe(const std::vector<std::string>& arguments, const std::string& library,
+                  const std::string& folder) {
+  std::vector<std::string> environment = {"LDRAWDIR=" + library};
+  if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
+  const ChildResult result = runChild(kProbe, arguments, folder, environment);
+  EXPECT_EQ(0, result.exitCode) << result.err;
+  return fromTextMode(result.out);
 }
 
 std::vector<std::string> fieldsOf(const std::string& line) {
@@ -170,15 +96,13 @@ std::vector<std::string> linesOf(const std::string& text) {
 class RealDataTest : public EndToEndTest {
  protected:
   void SetUp() override {
-    if (!kDeathTestsCanFork)
-      GTEST_SKIP() << "the loads need copies of this process, which this system cannot make";
     if (!fs::exists(kRealLibrary / "models" / "car.ldr")) GTEST_SKIP() << kRealLibrary << " is not present";
     EndToEndTest::SetUp();
     Write(kTops[0], kMirroredCar);
     Write(kTops[1], kBricks);
     // What the trees need, found by the loader itself in the real library, whatever the letter case.
     const std::string real = fs::canonical(kRealLibrary).string();
-    std::istringstream files(inOwnProcess(real, Path(), [&real] { return filesOfTrees(real); }));
+    std::istringstream files(probe({"files", real, kTops[0], kTops[1]}, real, Path()));
     for (std::string file; std::getline(files, file);) {
       fs::create_directories(fs::path(LibraryPath(file)).parent_path());
       fs::copy_file(kRealLibrary / file, LibraryPath(file));
@@ -200,9 +124,7 @@ class RealDataTest : public EndToEndTest {
 TEST_F(RealDataTest, EveryStudEndsUpUnmirroredAndDeleteLeavesTheLibraryAsItWas) {
   ASSERT_GT(staged, 100);
   const Tree before = Everything();
-  const std::string original = inOwnProcess(LibraryPath(), Path(), [] {
-    return studReport({kTops[0], kTops[1]});
-  });
+  const std::string original = probe({"studs", kTops[0], kTops[1]}, LibraryPath(), Path());
   EXPECT_NE(std::string::npos, original.find("mirrored-car.ldr: studs")) << original;
   EXPECT_EQ(std::string::npos, original.find("mirrored 0\n")) << "nothing to correct: " << original;
 
@@ -234,9 +156,7 @@ TEST_F(RealDataTest, EveryStudEndsUpUnmirroredAndDeleteLeavesTheLibraryAsItWas) 
   }
   EXPECT_GT(copies, 2);
 
-  const std::string corrected = inOwnProcess(LibraryPath(), Path(), [] {
-    return studReport({"mirrored-car.kfs", "bricks.kfs"});
-  });
+  const std::string corrected = probe({"studs", "mirrored-car.kfs", "bricks.kfs"}, LibraryPath(), Path());
   std::istringstream originalLines(original);
   std::istringstream correctedLines(corrected);
   for (std::string was, is; std::getline(originalLines, was) && std::getline(correctedLines, is);) {

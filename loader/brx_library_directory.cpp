@@ -34,6 +34,17 @@ std::string absolute(const std::string& directory) {
   return buffer;
 }
 
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Every path of the library is the folder, a '/' and more: a separator at its end would double in
+// all of them. A root ("/", "C:\") keeps its own.
+std::string withoutTrailingSeparators(std::string directory) {
+  while (directory.size() > 1 && isSeparator(directory.back()) && directory[directory.size() - 2] != ':') {
+    directory.pop_back();
+  }
+  return directory;
+}
+
 }  // namespace
 
 namespace library_directory {
@@ -62,7 +73,7 @@ std::string search() {
        directory.empty() && *fallback != nullptr; ++fallback) {
     directory = acceptedOrEmpty(*fallback);
   }
-  return absolute(directory);
+  return withoutTrailingSeparators(absolute(directory));
 }
 
 const char* settled() {

@@ -13,7 +13,7 @@ bool accepts(const char* directory);
 
 /// Looks for the library without remembering it: LDRAWDIR, then BaseDirectory of ldraw.ini, then
 /// the platform's default folders, the first that it accepts. "" when none; a relative result is
-/// made absolute.
+/// made absolute, and separators at the end are dropped.
 std::string search();
 
 /// The library of the process: searched on the first call and kept until exit, also when "".

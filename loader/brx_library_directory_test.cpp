@@ -32,6 +32,7 @@ class LibrarySearchTest : public testing::Test {
 TEST_F(LibrarySearchTest, EnvironmentThenIniEachOnlyWhenUsable) {
   const std::string fromEnvironment = MakeLibrary("env", "PARTS", "P");
   const std::string fromIni = MakeLibrary("ini");
+  const std::string endingInSeparators = fromEnvironment + "//";
   const std::filesystem::path working = std::filesystem::current_path();
   const struct {
     const char* name;
@@ -44,6 +45,8 @@ TEST_F(LibrarySearchTest, EnvironmentThenIniEachOnlyWhenUsable) {
        fromEnvironment},
       {"unusable environment", folder.path().c_str(), "[LDraw]\nBaseDirectory=" + fromIni + "\n", fromIni},
       {"no environment", nullptr, "[ldraw]\n  basedirectory = \"ini\"\n", (working / "ini").string()},
+      {"environment with separators at its end", endingInSeparators.c_str(), "", fromEnvironment},
+      {"ini with a separator at its end", nullptr, "[LDraw]\nBaseDirectory=ini/\n", (working / "ini").string()},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -60,7 +60,11 @@ std::string PlatformTest::Absolute(const std::string& path, std::size_t size) {
   return std::string("(refused) ") + buffer;
 }
 
-void PlatformTest::WriteUserIni(const std::string& text) {
+void PlatformTest::StandInForUserIni() {
   if (!userIni_) userIni_ = std::make_unique<ScopedUserIni>(root_);
+}
+
+void PlatformTest::WriteUserIni(const std::string& text) {
+  StandInForUserIni();
   userIni_->write(text);
 }

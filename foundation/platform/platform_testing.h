@@ -32,6 +32,10 @@ class PlatformTest : public ::testing::Test {
   /// buffer holds then.
   static std::string Absolute(const std::string& path, std::size_t size = 1024);
 
+  /// Puts a stand-in in the place of the user's ldraw.ini until the test ends: no file, until
+  /// WriteUserIni makes one. A test that reads the place calls this (or WriteUserIni) first, so
+  /// that it has the place to itself for its whole body.
+  void StandInForUserIni();
   /// Makes TEXT the ldraw.ini that readIniLibraryDirectory reads, until the test ends.
   void WriteUserIni(const std::string& text);
 

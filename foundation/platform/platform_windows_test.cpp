@@ -94,6 +94,7 @@ TEST_F(WindowsPlatformTest, AnyCaseTellsWhereAFileThatDoesNotOpenIs) {
 
 // A bare file name makes the private-profile reader look in the Windows folder: not in the working one.
 TEST_F(WindowsPlatformTest, IniIsLookedForInTheWindowsFolder) {
+  StandInForUserIni();
   Write("ldraw.ini", "[LDraw]\nBaseDirectory=C:\\work\n");
   char buffer[1024] = "unchanged";
   EXPECT_EQ(0u, platform::readIniLibraryDirectory(buffer, sizeof buffer));

@@ -15,10 +15,6 @@ inline constexpr bool kOnWindows = false;
 /// reading, as the Windows C library does; elsewhere text and binary mode are the same.
 inline constexpr bool kTextModeTranslatesLineEnds = kOnWindows;
 
-/// Whether a death test can run its statement in a copy of the test process, with all that the test
-/// set up before it; on Windows the child is the test program started anew.
-inline constexpr bool kDeathTestsCanFork = !kOnWindows;
-
 /// The reason the C library gives, in each system's way, for a file name too long for the file system.
 inline const std::string kNameTooLongReason = kOnWindows ? "No such file or directory" : "File name too long";
 
