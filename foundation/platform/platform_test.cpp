@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/platform/platform_testing.h"
 
@@ -87,6 +88,7 @@ TEST_F(PlatformTest, TemporaryBesideReplacesTheTarget) {
   std::fclose(file);
   EXPECT_EQ("old", Read("models/car.kfs"));
   ASSERT_TRUE(platform::replaceFile(temporary, "models/car.kfs"));
+  platform::forgetTemporary();
   EXPECT_EQ("new", Read("models/car.kfs"));
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_FALSE(platform::replaceFile(temporary, "models/car.kfs"));
@@ -100,6 +102,50 @@ TEST_F(PlatformTest, ReplaceFileFailsOverAFolderAndSaysWhy) {
   EXPECT_NE(0, errno);
   EXPECT_EQ("new", Read("new"));
   EXPECT_TRUE(fs::exists("car.kfs/inside"));
+}
+
+// The temporary made last is what an interruption removes, also while it is still being written,
+// until it is forgotten; later runs find it by its name.
+TEST_F(PlatformTest, PendingTemporaryIsRemovedUntilForgotten) {
+  Write("models/car.ldr", "");
+  char temporary[1024];
+  std::FILE* file = platform::createTemporaryBeside("models/car.kfs", temporary, sizeof temporary);
+  ASSERT_NE(nullptr, file);
+  std::fputs("partial", file);
+  EXPECT_EQ(std::vector<std::string>{temporary}, platform::temporariesBeside("models/car.kfs"));
+  EXPECT_TRUE(platform::temporariesBeside("models/car.ldr").empty());
+  platform::removePendingTemporary();
+  std::fclose(file);
+  EXPECT_FALSE(fs::exists(temporary));
+
+  file = platform::createTemporaryBeside("models/car.kfs", temporary, sizeof temporary);
+  ASSERT_NE(nullptr, file);
+  std::fclose(file);
+  platform::forgetTemporary();
+  platform::removePendingTemporary();
+  EXPECT_TRUE(fs::exists(temporary));
+}
+
+// Only a regular file opens for reading; what a path leads to is told without opening it.
+TEST_F(PlatformTest, OnlyRegularFilesOpen) {
+  Write("models/car.ldr", "0 car\n");
+  std::FILE* file = platform::openRegularFile("models/car.ldr");
+  ASSERT_NE(nullptr, file);
+  std::fclose(file);
+  errno = 0;
+  EXPECT_EQ(nullptr, platform::openRegularFile("models"));
+  EXPECT_EQ(platform::kNotARegularFile, errno);
+  EXPECT_STREQ("it is not a regular file", platform::describeError(errno));
+  EXPECT_EQ(nullptr, platform::openRegularFile("models/none.ldr"));
+  EXPECT_EQ(ENOENT, errno);
+  EXPECT_EQ(platform::PathKind::kRegularFile, platform::pathKind("models/car.ldr"));
+  EXPECT_EQ(platform::PathKind::kOther, platform::pathKind("models"));
+  EXPECT_EQ(platform::PathKind::kNothing, platform::pathKind("models/none.ldr"));
+  EXPECT_EQ(platform::PathKind::kNothing, platform::pathKind("none/none.ldr"));
+  EXPECT_FALSE(platform::removeFile("models"));
+  EXPECT_TRUE(fs::is_directory("models"));
+  EXPECT_TRUE(platform::removeFile("models/car.ldr"));
+  EXPECT_FALSE(fs::exists("models/car.ldr"));
 }
 
 TEST_F(PlatformTest, TemporaryBesideFailsCleanly) {
