@@ -80,18 +80,21 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     return;
   }
   const std::string path = toNativeSeparators(makeCopyName(model->getFilename(), transform).c_str());
-  if (originals->contains(path.c_str())) {
+  // What is at the copy's path is asked once, and never by opening it.
+  platform::FileIdentity identity;
+  const platform::PathKind kind = platform::pathKind(path.c_str(), &identity);
+  const int unknownReason = errno;
+  if (kind == platform::PathKind::kRegularFile && originals->contains(identity)) {
     fail(modes.deleteMode ? kCannotDelete : kCannotWrite, path, kOriginal);
   } else if (modes.deleteMode) {
-    deleteCopy(path);
+    deleteCopy(path, kind);
   } else if (!claim(path, model)) {
     fail(kCannotWrite, path, kClaimed);
-  } else if (const platform::PathKind kind = platform::pathKind(path.c_str());
-             kind == platform::PathKind::kOther) {
+  } else if (kind == platform::PathKind::kOther) {
     fail(kCannotWrite, path, platform::describeError(platform::kNotARegularFile));
   } else if (!modes.overwrite && kind == platform::PathKind::kUnknown) {
     // A copy that may be there is not overwritten in safe mode.
-    fail(kCannotWrite, path, platform::describeError(errno));
+    fail(kCannotWrite, path, platform::describeError(unknownReason));
   } else if (!modes.overwrite && kind == platform::PathKind::kRegularFile) {
     if (modes.verbose) std::printf("Already have %s\n", path.c_str());
   } else {
@@ -111,8 +114,8 @@ bool CopyWriter::claim(const std::string& path, BRXModel* model) {
   return claimed.emplace(path, source).first->second == source;
 }
 
-void CopyWriter::deleteCopy(const std::string& path) {
-  switch (platform::pathKind(path.c_str())) {
+void CopyWriter::deleteCopy(const std::string& path, platform::PathKind kind) {
+  switch (kind) {
     case platform::PathKind::kNothing:
       break;
     case platform::PathKind::kOther:

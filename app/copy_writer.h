@@ -55,8 +55,9 @@ class CopyWriter : public RefObject {
  private:
   /// Whether PATH may be the copy of MODEL's file: no other file's copy took it before.
   bool claim(const std::string& path, BRXModel* model);
-  /// Removes the copy PATH if it exists, and the temporaries for it that interrupted runs left.
-  void deleteCopy(const std::string& path);
+  /// Removes the copy PATH, which leads to what KIND says, and the temporaries for it that
+  /// interrupted runs left.
+  void deleteCopy(const std::string& path, platform::PathKind kind);
   /// Removes the temporaries for the copy PATH that runs left which ended before they finished.
   void deleteLeftoverTemporaries(const std::string& path);
   /// Writes the copy PATH of MODEL, holding the variant sections HELD, through a temporary file;

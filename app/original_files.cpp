@@ -8,9 +8,8 @@ OriginalFiles::OriginalFiles(BRXRootModel* root) {
   for (uint32_t i = 0; i < models->getCount(); ++i) note(models->objectAtIndex(i)->getFilename());
 }
 
-bool OriginalFiles::contains(const char* path) const {
-  platform::FileIdentity identity;
-  return platform::identifyFile(path, &identity) && identities.count(identity) != 0;
+bool OriginalFiles::contains(const platform::FileIdentity& identity) const {
+  return identities.count(identity) != 0;
 }
 
 void OriginalFiles::note(const char* path) {

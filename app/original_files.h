@@ -15,8 +15,9 @@ class OriginalFiles : public RefObject {
   /// Notes the file of ROOT and of every model of its tree (count 1, owned by the caller).
   explicit OriginalFiles(BRXRootModel* root);
 
-  /// Whether PATH leads to one of the files, as the file system resolves paths (links, letter case).
-  bool contains(const char* path) const;
+  /// Whether IDENTITY is that of one of the files: whether a path that leads to it, as the file
+  /// system resolves paths (links, letter case), names one of them.
+  bool contains(const platform::FileIdentity& identity) const;
 
  protected:
   ~OriginalFiles() override = default;

@@ -177,14 +177,15 @@ std::string copyOfCall(const FailedCall& call, const Tree& names) {
 }
 
 // Whether the failed CALL on COPY (empty: on no copy) kept the copy from being written, kept or
-// deleted as asked. Streams of the temporary count; those that only read the copy do not, except
-// for the open that tells safe mode whether it is there. (Delete mode tries the removal anyway.)
+// deleted as asked. Streams of the temporary count; the copy itself is never opened, and of the
+// questions about it only the one that tells safe mode whether it is there counts. (Delete mode
+// tries the removal anyway, and normal mode the write.)
 bool mattered(const FailedCall& call, const std::string& copy, const Mode& mode) {
   if (copy.empty()) return false;
   const bool onTemporary = baseName(call.path) != copy;
   if (call.kind == "open_write" || call.kind == "rename" || call.kind == "remove") return true;
   if (call.kind == "write" || call.kind == "flush" || call.kind == "close") return onTemporary;
-  return call.kind == "open_read" && !onTemporary && std::string(mode.name) == "Safe";
+  return call.kind == "stat" && !onTemporary && std::string(mode.name) == "Safe";
 }
 
 // Whether TEXT is a whole copy of the original whose name COPY shares its stem with: every line in

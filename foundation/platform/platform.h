@@ -44,13 +44,6 @@ std::FILE* openRegularFile(const char* path);
 /// The size in bytes that the system reports for the open FILE; false when it reports none.
 bool reportedSize(std::FILE* file, unsigned long long* size);
 
-/// What a path leads to, links followed.
-enum class PathKind { kNothing, kRegularFile, kOther, kUnknown };
-
-/// What PATH leads to, asked of the file system without opening it; kUnknown (errno then says
-/// why) when that cannot be told.
-PathKind pathKind(const char* path);
-
 /// Removes the file PATH; never a folder. False on failure, with errno set to the reason.
 bool removeFile(const char* path);
 
@@ -106,6 +99,13 @@ inline bool isSameFile(const char* first, const char* second) {
   FileIdentity b;
   return identifyFile(first, &a) && identifyFile(second, &b) && a == b;
 }
+
+/// What a path leads to, links followed.
+enum class PathKind { kNothing, kRegularFile, kOther, kUnknown };
+
+/// What PATH leads to, asked of the file system without opening it; kUnknown (errno then says
+/// why) when that cannot be told. For a regular file IDENTITY, when given, gets its identity.
+PathKind pathKind(const char* path, FileIdentity* identity = nullptr);
 
 /// Creates and opens for writing (text mode) a new file with a unique name in the folder of
 /// PATH, with the permissions of any new file, and writes its name into TEMPORARY of SIZE bytes.

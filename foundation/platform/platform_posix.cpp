@@ -24,6 +24,10 @@ std::string homeLibraryDirectory() {
   return std::string(home) + "/ldraw";
 }
 
+FileIdentity identityOf(const struct stat& status) {
+  return {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
+}
+
 }  // namespace
 
 std::FILE* openRegularFile(const char* path) {
@@ -61,13 +65,15 @@ bool reportedSize(std::FILE* file, unsigned long long* size) {
   return true;
 }
 
-PathKind pathKind(const char* path) {
+PathKind pathKind(const char* path, FileIdentity* identity) {
   struct stat status;
   if (path == nullptr) return PathKind::kUnknown;
   if (stat(path, &status) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? PathKind::kNothing : PathKind::kUnknown;
   }
-  return S_ISREG(status.st_mode) ? PathKind::kRegularFile : PathKind::kOther;
+  if (!S_ISREG(status.st_mode)) return PathKind::kOther;
+  if (identity != nullptr) *identity = identityOf(status);
+  return PathKind::kRegularFile;
 }
 
 bool removeFile(const char* path) { return path != nullptr && unlink(path) == 0; }
@@ -102,8 +108,7 @@ void useNativeSeparators(char*) {}
 bool identifyFile(const char* path, FileIdentity* identity) {
   struct stat status;
   if (path == nullptr || stat(path, &status) != 0) return false;
-  identity->volume = static_cast<unsigned long long>(status.st_dev);
-  identity->index = static_cast<unsigned long long>(status.st_ino);
+  *identity = identityOf(status);
   return true;
 }
 

@@ -67,6 +67,11 @@ BOOL WINAPI removeOnInterruption(DWORD) {
   return FALSE;
 }
 
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+  return {information.dwVolumeSerialNumber,
+          (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 /// Whether PATH depends on neither the working directory nor the current drive: "C:\x", "C:/x" or
@@ -144,7 +149,7 @@ bool reportedSize(std::FILE* file, unsigned long long* size) {
   return true;
 }
 
-PathKind pathKind(const char* path) {
+PathKind pathKind(const char* path, FileIdentity* identity) {
   if (path == nullptr) return PathKind::kUnknown;
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -157,10 +162,20 @@ PathKind pathKind(const char* path) {
   // Names such as NUL or COM1 lead to devices in every folder.
   const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return PathKind::kRegularFile;
+  if (handle == INVALID_HANDLE_VALUE) {
+    setErrnoFromLastError();
+    return PathKind::kUnknown;
+  }
   const DWORD type = GetFileType(handle);
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool identified = GetFileInformationByHandle(handle, &information) != 0;
   CloseHandle(handle);
-  return type == FILE_TYPE_DISK ? PathKind::kRegularFile : PathKind::kOther;
+  if (type != FILE_TYPE_DISK) return PathKind::kOther;
+  if (identity != nullptr) {
+    if (!identified) return PathKind::kUnknown;
+    *identity = identityOf(information);
+  }
+  return PathKind::kRegularFile;
 }
 
 bool removeFile(const char* path) {
@@ -223,9 +238,7 @@ void useNativeSeparators(char* path) {
 bool identifyFile(const char* path, FileIdentity* identity) {
   BY_HANDLE_FILE_INFORMATION information;
   if (path == nullptr || !fileIdentity(path, &information)) return false;
-  identity->volume = information.dwVolumeSerialNumber;
-  identity->index =
-      (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  *identity = identityOf(information);
   return true;
 }
 
