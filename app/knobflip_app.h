@@ -15,8 +15,10 @@ class KnobflipApp : public RefObject {
 
   /// Processes ARGV[1] to ARGV[ARGC - 1] from left to right. Returns 0, or 1 when for some named
   /// file the folder the run started in could not be read or entered again, the file's own folder
-  /// could not be found, it could not be loaded, or its correction is incomplete: a copy could not be written
-  /// or deleted, a sub-file could not be read, or references nested beyond the limit were left unscanned.
+  /// could not be found, it could not be loaded, or its correction is incomplete: a copy could not
+  /// be written or deleted, a load error of level error left part of its tree unread (a file that
+  /// could not be opened or read in full, a line ended by a carriage return alone, a reference too
+  /// long to follow), or references nested beyond the limit were left unloaded or unscanned.
   int run(int argc, const char* const* argv);
 
   /// Consumes ARGUMENT when it is an option, also a refused or unknown one, printing what it refuses;

@@ -10,8 +10,9 @@
 
 /// Operating-system services beyond the C library. Each function has one implementation per
 /// system: in platform_windows.cpp, or on POSIX in platform_posix.cpp, any_case_posix.cpp (the
-/// letter-case searches) and ldraw_ini_posix.cpp (readIniLibraryDirectory). Nothing else in the
-/// tree tests for a system.
+/// letter-case searches), ldraw_ini_posix.cpp (readIniLibraryDirectory) and temporary_file_posix.cpp
+/// (the temporaries that copies are written to, and their removal when a run is interrupted).
+/// Nothing else in the tree tests for a system.
 namespace platform {
 
 /// Writes the working directory, as the system reports it, into BUFFER of SIZE bytes.
