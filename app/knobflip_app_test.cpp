@@ -1,9 +1,7 @@
 #include "app/knobflip_app.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,10 +77,7 @@ class ResolvePathTest : public KnobflipAppTest {
  protected:
   void SetUp() override { temporary.makeFolder("sub/inner"); }
 
-  static std::string workingDirectory() {
-    char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
-  }
+  static std::string workingDirectory() { return fs::current_path().string(); }
 
   // Resolves PATH into a buffer of SIZE bytes; returns the buffer's text, or "FAILED" when refused.
   std::string resolve(const std::string& path, unsigned size = 1024) {
@@ -112,7 +107,7 @@ TEST_F(ResolvePathTest, EntersTheFilesDirectoryAndBuildsTheFullPath) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
-    ASSERT_EQ(0, chdir(folder.c_str()));
+    fs::current_path(folder);
     // The directory as the system reports it, with its own separators.
     const std::string directory = fs::path(folder + row.directory).make_preferred().string();
     testing::internal::CaptureStdout();
