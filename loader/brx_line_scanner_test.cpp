@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/printf_format.h"
+
 // Every read of the scanner is compared with the C library's formatted input on the same text:
 // the count, every stored value to the bit (floats by their bit patterns, so NaN signs and payloads
 // count), what stays unwritten, the name and the characters consumed after each field.
@@ -286,7 +288,7 @@ class LineGenerator {
     for (int count = below(most + 1); count > 0; --count) text += static_cast<char>('0' + below(10));
     return text;
   }
-  std::string print(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+  std::string print(const char* format, ...) KNOBFLIP_PRINTF_FORMAT(2) {
     char text[512];
     va_list arguments;
     va_start(arguments, format);
