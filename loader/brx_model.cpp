@@ -293,6 +293,13 @@ void BRXModel::markTreeIncomplete() {
   }
 }
 
+const char* BRXModel::getWorkingDirectory() {
+  if (rootModel == nullptr || rootModel == this) {
+    return nullptr;
+  }
+  return rootModel->getWorkingDirectory();
+}
+
 bool BRXModel::isFirstUnreadableFile(const char* path) {
   if (rootModel == nullptr || rootModel == this) {
     return true;

@@ -119,6 +119,9 @@ class BRXModel : public RefObject {
   /// The arena that holds the lines of the tree's files and their text, so that a tree of millions
   /// of lines takes its memory in a few large blocks; null for a model outside any tree.
   virtual Arena* getLineArena();
+  /// The working directory while the tree loads, from which sub-files named as given are searched;
+  /// null when not known (the system is then asked).
+  virtual const char* getWorkingDirectory();
 
   /// The LDraw library directory, settled on the first call for the whole process; "" when none.
   static const char* libraryDirectory();

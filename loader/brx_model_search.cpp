@@ -66,7 +66,8 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
 
 std::FILE* BRXModel::openSubFile(const char* subName, char* path) {
   BRXSubFilePlace place;
-  std::FILE* file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kTextBufferSize, &place);
+  std::FILE* file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kTextBufferSize, &place,
+                                              getWorkingDirectory());
   subFileUnreadable = place == BRXSubFileUnreadable;
   if (subFileUnreadable) {
     const int reason = errno;

@@ -5,6 +5,7 @@
 #include "foundation/arena.h"
 #include "foundation/dictionary.h"
 #include "foundation/platform/platform.h"
+#include "foundation/string_utils.h"
 #include "loader/brx_color.h"
 
 BRXRootModel::BRXRootModel()
@@ -105,10 +106,19 @@ bool BRXRootModel::load(const char* path) {
     raiseFatalError(BRXErrorFileNotFound, "Could not find main model file.");
     return false;
   }
+  // Asked once for the whole tree: the sub-files named as given are searched from here, and the
+  // working directory does not change while the tree loads.
+  char directory[kTextBufferSize];
+  workingDirectory = platform::currentDirectory(directory, sizeof directory) ? directory : "";
   const bool loaded = loadFromFile(file);
+  workingDirectory.clear();
   releaseCache();
   releaseUnheldTreeModels();
   return loaded;
+}
+
+const char* BRXRootModel::getWorkingDirectory() {
+  return workingDirectory.empty() ? nullptr : workingDirectory.c_str();
 }
 
 void BRXRootModel::print() {

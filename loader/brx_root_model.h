@@ -2,6 +2,7 @@
 #define KNOBFLIP_LOADER_BRX_ROOT_MODEL_H
 
 #include <cstdint>
+#include <string>
 #include <set>
 
 #include "foundation/platform/platform.h"
@@ -30,6 +31,7 @@ class BRXRootModel : public BRXModel {
   bool isFirstUnreadableFile(const char* path) override;
   /// Creates the arena on first use; not retained for the caller.
   Arena* getLineArena() override;
+  const char* getWorkingDirectory() override;
 
   /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
   /// an error-level report, when there is no library directory or the file does not open.
@@ -54,6 +56,8 @@ class BRXRootModel : public BRXModel {
   // The files of the tree reported as unreadable, so that each is reported once.
   std::set<platform::FileIdentity> unreadableFiles;
   Arena* lineArena;
+  // The working directory while the tree loads; empty otherwise, or when it could not be read.
+  std::string workingDirectory;
   unsigned lowResStuds : 1;
   unsigned blackEdges : 1;
   unsigned sectionsPerFile : 1;

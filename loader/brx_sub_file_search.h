@@ -26,8 +26,10 @@ std::string subFileCandidate(BRXSubFilePlace place, const char* libraryDirectory
 /// candidate exists but could not be opened or is no regular file (a folder, pipe or device, never
 /// read): PATH then names it as found on disk and errno gives the reason of its failed open
 /// (platform::describeError gives the words). Candidates that the folder listings lack are passed
-/// over without trying them on disk.
+/// over without trying them on disk. NAME as given is searched from WORKINGDIRECTORY when it is
+/// known (the working directory, as the system reports it), else the system is asked.
 std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* name, char* path,
-                                     std::size_t size, BRXSubFilePlace* place);
+                                     std::size_t size, BRXSubFilePlace* place,
+                                     const char* workingDirectory = nullptr);
 
 #endif

@@ -148,10 +148,15 @@ Match matchComponents(std::string_view path, bool probe, std::string* folder, st
   return Match::kFound;
 }
 
-/// The folder that PATH starts from: the working directory, or "/" for an absolute PATH.
-bool startFolder(const char* path, std::string* folder) {
+/// The folder that PATH starts from: the working directory (WORKINGDIRECTORY when the caller knows
+/// it, else as the system reports it), or "/" for an absolute PATH.
+bool startFolder(const char* path, const char* workingDirectory, std::string* folder) {
   if (path[0] == '/') {
     *folder = "/";
+    return true;
+  }
+  if (workingDirectory != nullptr) {
+    *folder = workingDirectory;
     return true;
   }
   char directory[PATH_MAX];
@@ -164,7 +169,7 @@ bool startFolder(const char* path, std::string* folder) {
 /// matchComponents matches them.
 Match resolveAnyCase(const char* path, bool probe, std::string* resolved) {
   std::string folder;
-  if (!startFolder(path, &folder)) return probe ? Match::kAbsent : Match::kUnlisted;
+  if (!startFolder(path, nullptr, &folder)) return probe ? Match::kAbsent : Match::kUnlisted;
   resolved->clear();
   return matchComponents(path, probe, &folder, resolved);
 }
@@ -179,10 +184,10 @@ struct ListedFolders {
 
 /// resolveAnyCase by the listings alone. As they do not change, the folders before the last
 /// component are matched once for each way of writing them and each folder they start from.
-Match resolveListed(const char* path, std::string* resolved) {
+Match resolveListed(const char* path, const char* workingDirectory, std::string* resolved) {
   // Keyed by the folder that the path starts from, then the folders as written.
   std::string key;
-  if (!startFolder(path, &key)) return Match::kUnlisted;
+  if (!startFolder(path, workingDirectory, &key)) return Match::kUnlisted;
   const std::size_t startLength = key.size();
   const char* slash = std::strrchr(path, '/');
   const std::string_view leading(path, slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1);
@@ -240,9 +245,13 @@ std::FILE* openAnyCase(const char* path, char* found, std::size_t size) {
 }
 
 std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size) {
+  return openListedAnyCaseFrom(nullptr, path, found, size);
+}
+
+std::FILE* openListedAnyCaseFrom(const char* workingDirectory, const char* path, char* found, std::size_t size) {
   if (path == nullptr || std::strlen(path) >= size) return nullptr;
   std::string resolved;
-  switch (resolveListed(path, &resolved)) {
+  switch (resolveListed(path, workingDirectory, &resolved)) {
     case Match::kAbsent:
       errno = ENOENT;
       return nullptr;

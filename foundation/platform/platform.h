@@ -62,6 +62,10 @@ std::FILE* openAnyCase(const char* path, char* found, std::size_t size);
 /// a folder on the way cannot be listed, PATH is opened as openAnyCase opens it.
 std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size);
 
+/// openListedAnyCase for a caller that knows the working directory, as currentDirectory reports it,
+/// to be WORKINGDIRECTORY (null: unknown), so that a relative PATH needs no question to the system.
+std::FILE* openListedAnyCaseFrom(const char* workingDirectory, const char* path, char* found, std::size_t size);
+
 /// Reads BaseDirectory of section LDraw from the user's ldraw.ini into BUFFER of SIZE bytes.
 /// Returns the length read, 0 (BUFFER empty) when there is no such file, section or key, or when
 /// the value does not fit.

@@ -204,6 +204,11 @@ std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size) {
   return openAnyCase(path, found, size);
 }
 
+// A relative path opens against the working directory, which the caller knows to be the one given.
+std::FILE* openListedAnyCaseFrom(const char*, const char* path, char* found, std::size_t size) {
+  return openAnyCase(path, found, size);
+}
+
 std::size_t readIniLibraryDirectory(char* buffer, std::size_t size) {
   if (buffer == nullptr || size == 0) return 0;
   buffer[0] = '\0';
