@@ -2,13 +2,16 @@
 // the run is interrupted while it is being written.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,7 @@
 namespace platform {
 namespace {
 
-// What mkstemp puts in place of the six X of its pattern: letters and digits.
+// Six letters and digits take the place of the six X of this tail.
 const char kUniqueTail[] = ".XXXXXX";
 const std::size_t kUniqueLength = sizeof kUniqueTail - 2;
 
@@ -29,12 +32,28 @@ volatile sig_atomic_t gPending = 0;
 
 const int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
 
-/// The permissions that a file created by fopen gets: read and write for all, less the umask.
-mode_t newFileMode() {
-  // The umask can only be read by setting it; set it straight back.
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// The letters and digits that make a temporary's name unique, as mkstemp chooses them.
+const char kUniqueCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// Names tried before giving up, as mkstemp does; each one is taken only if no file has it yet.
+const int kUniqueAttempts = 238328;
+
+/// Creates the new file TEMPORARY, whose name ends in the six X of kUniqueTail, in their place
+/// letters and digits that no file of its folder has; returns its descriptor, or -1 with errno set.
+/// The file gets the permissions of a file that fopen creates, read and write for all less the
+/// umask, as the system applies it: no question about the umask and no change of mode afterwards.
+int createUnique(char* temporary) {
+  static std::mt19937_64 random{std::random_device{}()};
+  char* const tail = temporary + std::strlen(temporary) - kUniqueLength;
+  for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
+    std::uint64_t bits = random();
+    for (std::size_t i = 0; i < kUniqueLength; ++i, bits /= sizeof kUniqueCharacters - 1) {
+      tail[i] = kUniqueCharacters[bits % (sizeof kUniqueCharacters - 1)];
+    }
+    const int descriptor = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 /// Holds back the interruptions while it lives, so that the pending temporary and the file on
@@ -93,17 +112,15 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
       std::strlen(temporary) >= sizeof gPendingPath) {
     return nullptr;
   }
-  const mode_t mode = newFileMode();
   int descriptor;
   {
     const HeldInterruptions held;
-    descriptor = mkstemp(temporary);
+    descriptor = createUnique(temporary);
     if (descriptor < 0) return nullptr;
     std::strcpy(gPendingPath, temporary);
     gPending = 1;
   }
-  // mkstemp leaves the file to its owner alone; a written copy gets the mode of any new file.
-  std::FILE* file = fchmod(descriptor, mode) == 0 ? fdopen(descriptor, "w") : nullptr;
+  std::FILE* file = fdopen(descriptor, "w");
   if (file == nullptr) {
     const int error = errno;
     close(descriptor);
