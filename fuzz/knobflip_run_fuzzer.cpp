@@ -1,5 +1,6 @@
 // Whole-run fuzzing: the input becomes a small model tree in a scratch folder, and the tool runs on
-// it as a user would, correcting, then in safe mode, then deleting its copies. Whatever the bytes,
+// it as a user would, correcting, then in safe mode, then deleting its copies; all of that once as it
+// is and once with -m, which corrects the "0 FILE" sections of MPD files too. Whatever the bytes,
 // the originals stay as they were, no temporary or partial file is left, no rewritten line gets a
 // number that is not finite, safe mode changes no copy, delete mode takes every copy away again, and
 // every model is freed.
@@ -94,13 +95,18 @@ bool isModelLine(const std::string& line) {
   return std::sscanf(line.c_str(), "%d", &type) == 1 && type == 1;
 }
 
-// A copy keeps every line of its original in place; only reference lines may differ.
-void checkCopy(const std::string& copyName, const std::string& original) {
+// A copy keeps every line of its original in place; only reference lines may differ. With -m
+// (SECTIONS) the corrected sections of an MPD file may follow them, each beginning with "0 FILE".
+void checkCopy(const std::string& copyName, const std::string& original, bool sections) {
   const std::vector<std::string> expected = linesOf(original);
   const std::vector<std::string> written = linesOf(readFile(gWork + "/" + copyName));
-  if (written.size() != expected.size()) {
+  const bool appended = sections && written.size() > expected.size();
+  if (written.size() != expected.size() && !appended) {
     fail(copyName + " has " + std::to_string(written.size()) + " lines, its original " +
          std::to_string(expected.size()));
+  }
+  if (appended && written[expected.size()].compare(0, 7, "0 FILE ") != 0) {
+    fail(copyName + " appends lines that begin no section");
   }
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if (written[i] == expected[i]) continue;
@@ -112,7 +118,7 @@ void checkCopy(const std::string& copyName, const std::string& original) {
 
 // Every file in the folder is an original, unchanged, or a copy of one; returns the copies.
 std::map<std::string, std::string> checkFolder(const std::map<std::string, std::string>& originals,
-                                               const char* step) {
+                                               const char* step, bool sections) {
   std::map<std::string, std::string> copies;
   for (const fs::directory_entry& entry : fs::directory_iterator(gWork)) {
     const std::string name = entry.path().filename().string();
@@ -126,7 +132,7 @@ std::map<std::string, std::string> checkFolder(const std::map<std::string, std::
     for (const Original& file : kOriginals) {
       const std::string stem = file.stem;
       if (name == stem + ".kfs" || name == stem + ".kf2") {
-        checkCopy(name, originals.at(file.name));
+        checkCopy(name, originals.at(file.name), sections);
         isCopy = true;
       }
     }
@@ -183,8 +189,36 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+namespace {
+
+// Writes the originals afresh, then corrects, keeps and deletes their copies with OPTIONS before the
+// file name, checking the folder after each step.
+void runSteps(const std::map<std::string, std::string>& originals, bool treeMayGrow,
+              const std::vector<const char*>& options) {
   for (const fs::directory_entry& entry : fs::directory_iterator(gWork)) fs::remove_all(entry.path());
+  for (const auto& [name, text] : originals) writeFile(gWork + "/" + name, text);
+  const bool sections = !options.empty();
+  const auto withOptions = [&options](std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), options.begin(), options.end());
+    return arguments;
+  };
+  runTool(withOptions({"main.ldr"}));
+  const std::map<std::string, std::string> written = checkFolder(originals, "a run", sections);
+  runTool(withOptions({"-s", "main.ldr"}));
+  const std::map<std::string, std::string> kept = checkFolder(originals, "safe mode", sections);
+  for (const auto& [name, text] : written) {
+    auto found = kept.find(name);
+    if (found == kept.end() || found->second != text) fail("safe mode changed " + name);
+  }
+  if (kept.size() != written.size() && !treeMayGrow) fail("safe mode wrote a copy a run did not");
+  runTool(withOptions({"-d", "main.ldr"}));
+  const std::map<std::string, std::string> left = checkFolder(originals, "delete mode", sections);
+  if (!left.empty() && !treeMayGrow) fail("delete mode left " + left.begin()->first);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::map<std::string, std::string> originals;
   const char* text = reinterpret_cast<const char*>(data);
   const char* end = text + size;
@@ -193,23 +227,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         static_cast<const char*>(std::memchr(text, '\0', static_cast<std::size_t>(end - text)));
     if (stop == nullptr) stop = end;
     originals[file.name] = std::string(text, stop) + file.tail;
-    writeFile(gWork + "/" + file.name, originals[file.name]);
     text = stop == end ? end : stop + 1;
   }
-
   // Once a copy exists, a reference to its name loads it as one more original, and the tree grows.
   const bool treeMayGrow = mentionsCopies(data, size);
-  runTool({"main.ldr"});
-  const std::map<std::string, std::string> written = checkFolder(originals, "a run");
-  runTool({"-s", "main.ldr"});
-  const std::map<std::string, std::string> kept = checkFolder(originals, "safe mode");
-  for (const auto& [name, text] : written) {
-    auto found = kept.find(name);
-    if (found == kept.end() || found->second != text) fail("safe mode changed " + name);
-  }
-  if (kept.size() != written.size() && !treeMayGrow) fail("safe mode wrote a copy a run did not");
-  runTool({"-d", "main.ldr"});
-  const std::map<std::string, std::string> left = checkFolder(originals, "delete mode");
-  if (!left.empty() && !treeMayGrow) fail("delete mode left " + left.begin()->first);
+  runSteps(originals, treeMayGrow, {});
+  runSteps(originals, treeMayGrow, {"-m"});
   return 0;
 }
