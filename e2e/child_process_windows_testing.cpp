@@ -6,6 +6,15 @@
 
 namespace {
 
+// The tests give names in UTF-8; the child gets them through the wide functions, as a user's
+// program starts it.
+std::wstring wide(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring converted(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &converted[0], length);
+  return converted;
+}
+
 // What the POSIX runner reports for a child that its alarm ended, so a hang reads the same on both.
 const DWORD kKilledExitCode = 128 + 14;
 
@@ -63,8 +72,8 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
                      const std::string& directory, const std::vector<std::string>& environment) {
   ChildResult result;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (input == INVALID_HANDLE_VALUE) return result;
   HANDLE outRead, outWrite, errRead, errWrite;
   if (!makePipe(&outRead, &outWrite)) {
@@ -78,17 +87,18 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
     return result;
   }
 
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process = {};
-  std::string line = commandLine(program, arguments);
-  std::string block = environmentBlock(environment);
-  const BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, block.data(),
-                                      directory.c_str(), &startup, &process);
+  std::wstring line = wide(commandLine(program, arguments));
+  std::wstring block = wide(environmentBlock(environment));
+  const BOOL started =
+      CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                     block.data(), wide(directory).c_str(), &startup, &process);
   // Only the child may hold the write ends now, so that the reads end when it does.
   CloseHandle(input);
   CloseHandle(outWrite);

@@ -21,9 +21,10 @@ namespace {
 // does, so a user's LDRAWDIR or ldraw.ini cannot change what the tests see.
 const char* const kInherited[] = {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
 
-void writeFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+void writeFile(const std::string& path, const std::string& text) {
+  const fs::path native = nativePath(path);
+  fs::create_directories(native.parent_path());
+  std::ofstream file(native, std::ios::binary | std::ios::trunc);
   file << text;
   if (!file) ADD_FAILURE() << "cannot write " << path;
 }
@@ -89,10 +90,12 @@ void EndToEndTest::WriteLibrary(const std::string& relative, const std::string& 
   writeFile(LibraryPath(relative), text);
 }
 
-void EndToEndTest::MakeFolder(const std::string& relative) const { fs::create_directories(Path(relative)); }
+void EndToEndTest::MakeFolder(const std::string& relative) const {
+  fs::create_directories(nativePath(Path(relative)));
+}
 
 std::string EndToEndTest::Read(const std::string& relative) const {
-  std::ifstream file(Path(relative), std::ios::binary);
+  std::ifstream file(nativePath(Path(relative)), std::ios::binary);
   if (!file) {
     ADD_FAILURE() << "cannot read " << relative;
     return std::string();
@@ -104,21 +107,21 @@ std::string EndToEndTest::ReadText(const std::string& relative) const { return f
 
 bool EndToEndTest::Exists(const std::string& relative) const {
   std::error_code error;
-  return fs::exists(fs::symlink_status(Path(relative), error));
+  return fs::exists(fs::symlink_status(nativePath(Path(relative)), error));
 }
 
 EndToEndTest::Tree EndToEndTest::Snapshot(const std::string& relative) const {
   Tree tree;
-  fs::path top = Path(relative);
+  fs::path top = nativePath(Path(relative));
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
-    std::string name = entry.path().lexically_relative(top).generic_string();
+    std::string name = entry.path().lexically_relative(top).generic_u8string();
     if (entry.is_directory()) {
       tree[name + "/"] = std::string();
     } else if (!entry.is_regular_file()) {
       // A pipe or device is not read: that could wait for ever.
       tree[name + "|"] = std::string();
     } else {
-      tree[name] = Read((fs::path(relative) / name).generic_string());
+      tree[name] = Read((nativePath(relative) / nativePath(name)).generic_u8string());
     }
   }
   return tree;

@@ -1,7 +1,5 @@
 #include "loader/brx_library_directory.h"
 
-#include <cstdlib>
-
 #include "foundation/exit_cleanups.h"
 #include "foundation/platform/platform.h"
 #include "foundation/string_utils.h"
@@ -61,7 +59,9 @@ bool accepts(const char* directory) {
 }
 
 std::string search() {
-  std::string directory = acceptedOrEmpty(std::getenv("LDRAWDIR"));
+  std::string named;
+  std::string directory =
+      platform::environmentVariable("LDRAWDIR", &named) ? acceptedOrEmpty(named.c_str()) : std::string();
   if (directory.empty()) {
     char buffer[kTextBufferSize] = "";
     if (platform::readIniLibraryDirectory(buffer, sizeof buffer) != 0) {

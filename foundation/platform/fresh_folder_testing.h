@@ -17,7 +17,7 @@ inline std::string makeFreshFolder(const std::string& prefix) {
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
     const fs::path candidate = base / (prefix + std::to_string(random()));
-    if (fs::create_directory(candidate, error)) return fs::canonical(candidate, error).string();
+    if (fs::create_directory(candidate, error)) return fs::canonical(candidate, error).u8string();
   }
   return std::string();
 }

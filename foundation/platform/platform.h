@@ -15,6 +15,20 @@
 /// Nothing else in the tree tests for a system.
 namespace platform {
 
+// Every text that names a file, folder or variable is UTF-8, as LDraw files store names; on
+// Windows the functions below convert at the system's wide-character interface.
+
+/// The program's arguments, its name first, in UTF-8: ARGV as given on POSIX, the wide command line
+/// converted on Windows (ARGC and ARGV, in the system's code page, are not used there).
+std::vector<std::string> commandLineArguments(int argc, const char* const* argv);
+
+/// Writes the value of the environment variable NAME into VALUE; false when it is not set.
+bool environmentVariable(const char* name, std::string* value);
+
+/// Makes a console that standard output or error write to show the UTF-8 text written to it, until
+/// the process ends (Windows: the console's output code page; nothing to do on POSIX).
+void showUtf8OnConsole();
+
 /// Writes the working directory, as the system reports it, into BUFFER of SIZE bytes.
 /// Returns false when it cannot be read or does not fit.
 bool currentDirectory(char* buffer, std::size_t size);

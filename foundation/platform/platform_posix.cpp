@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
@@ -29,6 +30,20 @@ FileIdentity identityOf(const struct stat& status) {
 }
 
 }  // namespace
+
+std::vector<std::string> commandLineArguments(int argc, const char* const* argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+bool environmentVariable(const char* name, std::string* value) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return false;
+  *value = text;
+  return true;
+}
+
+// A terminal shows the bytes written to it as its locale says: nothing to set.
+void showUtf8OnConsole() {}
 
 std::FILE* openRegularFile(const char* path) {
   if (path == nullptr) return nullptr;

@@ -8,6 +8,7 @@
 
 #include "foundation/platform/fresh_folder_testing.h"
 #include "foundation/platform/platform.h"
+#include "foundation/platform/system_differences_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -27,13 +28,13 @@ void PlatformTest::TearDown() {
 }
 
 void PlatformTest::Write(const std::string& path, const std::string& content) {
-  const fs::path file = fs::path(root_) / path;
+  const fs::path file = nativePath(root_) / nativePath(path);
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << content;
 }
 
 std::string PlatformTest::Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(nativePath(path), std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();

@@ -1,18 +1,20 @@
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
-#include <direct.h>
+// clang-format off
+// The system's types first: shellapi.h uses them without including them.
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -24,11 +26,39 @@
 namespace platform {
 namespace {
 
+/// TEXT converted for the wide functions of the system. Names are UTF-8; a text that is not is
+/// taken in the system's code page, in which files written for it may name their sub-files.
+std::wstring wide(const char* text) {
+  for (const UINT codePage : {CP_UTF8, CP_ACP}) {
+    const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    const int length = MultiByteToWideChar(codePage, flags, text, -1, nullptr, 0);
+    if (length <= 0) continue;
+    std::wstring converted(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, flags, text, -1, &converted[0], length);
+    converted.resize(static_cast<std::size_t>(length) - 1);
+    return converted;
+  }
+  return std::wstring();
+}
+
+std::wstring wide(const std::string& text) { return wide(text.c_str()); }
+
+/// TEXT, as the wide functions of the system give it, in UTF-8.
+std::string utf8(const wchar_t* text) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string converted(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &converted[0], length, nullptr, nullptr);
+  converted.resize(static_cast<std::size_t>(length) - 1);
+  return converted;
+}
+
 /// The volume and index that identify the file PATH; false when it cannot be opened.
 bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* information) {
   // No access rights are asked for, only attributes; backup semantics let folders open too.
-  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle =
+      CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const BOOL known = GetFileInformationByHandle(handle, information);
   CloseHandle(handle);
@@ -45,7 +75,7 @@ void setErrnoFromLastError() {
 
 // The temporary to remove when the run ends early. An interruption is handled on a thread of its
 // own, so the path is guarded by a lock.
-char gPendingPath[MAX_PATH * 4];
+wchar_t gPendingPath[MAX_PATH * 4];
 bool gPending = false;
 SRWLOCK gPendingGuard = SRWLOCK_INIT;
 
@@ -89,12 +119,13 @@ std::string inOnDiskLetterCase(const std::string& path) {
     const std::size_t end = std::min(path.find_first_of("/\\", start), path.size());
     std::string component = path.substr(start, end - start);
     const bool entry = !component.empty() && component != "." && component != ".." && component.back() != ':';
-    WIN32_FIND_DATAA found;
+    WIN32_FIND_DATAW found;
     const HANDLE search =
-        entry ? FindFirstFileA((resolved + component).c_str(), &found) : INVALID_HANDLE_VALUE;
+        entry ? FindFirstFileW(wide(resolved + component).c_str(), &found) : INVALID_HANDLE_VALUE;
     if (search != INVALID_HANDLE_VALUE) {
       // Only a change of letter case is taken: a short name may stand for a long one.
-      if (lowerAscii(found.cFileName) == lowerAscii(component)) component = found.cFileName;
+      const std::string onDisk = utf8(found.cFileName);
+      if (lowerAscii(onDisk) == lowerAscii(component)) component = onDisk;
       FindClose(search);
     }
     resolved += component;
@@ -104,26 +135,62 @@ std::string inOnDiskLetterCase(const std::string& path) {
   return resolved;
 }
 
+// The output code page of the console when the run started, put back when it ends: the console
+// outlives the run.
+UINT gStartOutputCodePage = 0;
+
+void restoreOutputCodePage() { SetConsoleOutputCP(gStartOutputCodePage); }
+
 }  // namespace
 
-bool currentDirectory(char* buffer, std::size_t size) {
-  return buffer != nullptr && size != 0 && size <= INT_MAX &&
-         _getcwd(buffer, static_cast<int>(size)) != nullptr;
+std::vector<std::string> commandLineArguments(int argc, const char* const* argv) {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> converted;
+  for (int i = 0; i < count; ++i) converted.push_back(utf8(arguments[i]));
+  LocalFree(arguments);
+  return converted;
 }
 
-bool changeDirectory(const char* path) { return path != nullptr && _chdir(path) == 0; }
+bool environmentVariable(const char* name, std::string* value) {
+  const wchar_t* text = _wgetenv(wide(name).c_str());
+  if (text == nullptr) return false;
+  *value = utf8(text);
+  return true;
+}
+
+void showUtf8OnConsole() {
+  const UINT codePage = GetConsoleOutputCP();
+  // Zero without a console: the output then goes to a file or pipe, which gets the bytes as written.
+  if (codePage == 0 || codePage == CP_UTF8 || SetConsoleOutputCP(CP_UTF8) == 0) return;
+  gStartOutputCodePage = codePage;
+  std::atexit(restoreOutputCodePage);
+}
+
+bool currentDirectory(char* buffer, std::size_t size) {
+  if (buffer == nullptr || size == 0) return false;
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return false;
+  std::vector<wchar_t> directory(length);
+  const DWORD written = GetCurrentDirectoryW(length, directory.data());
+  return written != 0 && written < length && copyBounded(utf8(directory.data()), buffer, size);
+}
+
+bool changeDirectory(const char* path) { return path != nullptr && _wchdir(wide(path).c_str()) == 0; }
 
 // The file system ignores letter case itself.
 bool changeDirectoryAnyCase(const char* path) { return changeDirectory(path); }
 
 std::FILE* openRegularFile(const char* path) {
   if (path == nullptr) return nullptr;
-  std::FILE* file = std::fopen(path, "rb");
+  const std::wstring name = wide(path);
+  std::FILE* file = _wfopen(name.c_str(), L"rb");
   if (file == nullptr) {
     // Windows refuses to open a folder as a file; it is refused here as anything else that is no
     // regular file is.
     const int error = errno;
-    const DWORD attributes = GetFileAttributesA(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     errno = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
                 ? kNotARegularFile
                 : error;
@@ -151,7 +218,8 @@ bool reportedSize(std::FILE* file, unsigned long long* size) {
 
 PathKind pathKind(const char* path, FileIdentity* identity) {
   if (path == nullptr) return PathKind::kUnknown;
-  const DWORD attributes = GetFileAttributesA(path);
+  const std::wstring name = wide(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return PathKind::kNothing;
@@ -160,8 +228,8 @@ PathKind pathKind(const char* path, FileIdentity* identity) {
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::kOther;
   // Names such as NUL or COM1 lead to devices in every folder.
-  const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+  const HANDLE handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     setErrnoFromLastError();
     return PathKind::kUnknown;
@@ -180,7 +248,7 @@ PathKind pathKind(const char* path, FileIdentity* identity) {
 
 bool removeFile(const char* path) {
   if (path == nullptr) return false;
-  if (DeleteFileA(path) != 0) return true;
+  if (DeleteFileW(wide(path).c_str()) != 0) return true;
   setErrnoFromLastError();
   return false;
 }
@@ -212,14 +280,14 @@ std::FILE* openListedAnyCaseFrom(const char*, const char* path, char* found, std
 std::size_t readIniLibraryDirectory(char* buffer, std::size_t size) {
   if (buffer == nullptr || size == 0) return 0;
   buffer[0] = '\0';
-  // No path is that long; the bound keeps the size within a DWORD.
-  const std::size_t usable = std::min<std::size_t>(size, 1 << 16);
-  // One byte more than the caller has shows whether the reader cut the value short.
-  std::vector<char> value(usable + 1);
-  const DWORD length = GetPrivateProfileStringA("LDraw", "BaseDirectory", "", value.data(),
-                                                static_cast<DWORD>(value.size()), "ldraw.ini");
+  // No path is that long; one character more shows whether the reader cut the value short.
+  const DWORD usable = 1 << 16;
+  std::vector<wchar_t> value(usable + 1);
+  const DWORD length =
+      GetPrivateProfileStringW(L"LDraw", L"BaseDirectory", L"", value.data(), usable + 1, L"ldraw.ini");
   if (length == 0 || length >= usable) return 0;
-  return copyBounded(value.data(), length, buffer, size) ? length : 0;
+  const std::string converted = utf8(value.data());
+  return copyBounded(converted, buffer, size) ? converted.size() : 0;
 }
 
 const char* const* defaultLibraryDirectories() {
@@ -231,7 +299,11 @@ bool makeAbsolute(const char* path, char* buffer, std::size_t size) {
   if (path == nullptr || buffer == nullptr || size == 0) return false;
   if (isFullyQualified(path)) return copyBounded(path, std::strlen(path), buffer, size);
   // Also settles paths that name only a drive ("C:x") or only the current drive's root ("\x").
-  return _fullpath(buffer, path, size) != nullptr;
+  wchar_t* absolute = _wfullpath(nullptr, wide(path).c_str(), 0);
+  if (absolute == nullptr) return false;
+  const bool copied = copyBounded(utf8(absolute), buffer, size);
+  std::free(absolute);
+  return copied;
 }
 
 void useNativeSeparators(char* path) {
@@ -254,9 +326,10 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
   // Names are tried until one is new; an exclusive create makes the choice safe.
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!copyBounded(stem + std::to_string(serial++), temporary, size)) return nullptr;
+    const std::wstring name = wide(temporary);
     // Shared for deletion, so that an interruption can remove it while it is open.
-    const HANDLE handle = CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       setErrnoFromLastError();
@@ -270,12 +343,12 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
       } else {
         _close(descriptor);
       }
-      DeleteFileA(temporary);
+      DeleteFileW(name.c_str());
       return nullptr;
     }
     const PendingLock lock;
-    if (std::strlen(temporary) < sizeof gPendingPath) {
-      std::strcpy(gPendingPath, temporary);
+    if (name.size() < sizeof gPendingPath / sizeof gPendingPath[0]) {
+      std::wcscpy(gPendingPath, name.c_str());
       gPending = true;
     }
     return file;
@@ -290,7 +363,7 @@ void forgetTemporary() {
 
 void removePendingTemporary() {
   const PendingLock lock;
-  if (gPending) DeleteFileA(gPendingPath);
+  if (gPending) DeleteFileW(gPendingPath);
   gPending = false;
 }
 
@@ -302,11 +375,11 @@ std::vector<std::string> temporariesBeside(const char* path) {
   const std::string folder = slash == std::string::npos ? std::string() : copy.substr(0, slash + 1);
   // Those of any process: the copy's name, ".tmp", a process id, '-' and a serial number.
   const std::string prefix = lowerAscii(copy.substr(folder.size()) + ".tmp");
-  WIN32_FIND_DATAA entry;
-  const HANDLE search = FindFirstFileA((copy + ".tmp*").c_str(), &entry);
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(wide(copy + ".tmp*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return found;
   do {
-    const std::string name = entry.cFileName;
+    const std::string name = utf8(entry.cFileName);
     const std::size_t dash = name.find('-', prefix.size());
     const bool digitsAround = dash != std::string::npos && dash > prefix.size() && dash + 1 < name.size() &&
                               name.find_first_not_of("0123456789", prefix.size()) == dash &&
@@ -315,7 +388,7 @@ std::vector<std::string> temporariesBeside(const char* path) {
         lowerAscii(name.substr(0, prefix.size())) == prefix && digitsAround) {
       found.push_back(folder + name);
     }
-  } while (FindNextFileA(search, &entry) != 0);
+  } while (FindNextFileW(search, &entry) != 0);
   FindClose(search);
   return found;
 }
@@ -324,7 +397,7 @@ void handleInterruptions() { SetConsoleCtrlHandler(removeOnInterruption, TRUE); 
 
 bool replaceFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
+  if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
   setErrnoFromLastError();
   return false;
 }

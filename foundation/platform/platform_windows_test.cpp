@@ -1,4 +1,6 @@
+#define WIN32_LEAN_AND_MEAN
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -102,6 +104,36 @@ TEST_F(WindowsPlatformTest, IniIsLookedForInTheWindowsFolder) {
   WriteUserIni("[LDraw]\r\nBaseDirectory=C:\\Users\\me\\LDraw\r\n");
   EXPECT_EQ(17u, platform::readIniLibraryDirectory(buffer, sizeof buffer));
   EXPECT_STREQ("C:\\Users\\me\\LDraw", buffer);
+}
+
+// An ldraw.ini saved as Unicode (UTF-16 with its byte-order mark) names folders in any letters;
+// their name comes back in UTF-8, as every name does, with its length in bytes.
+TEST_F(WindowsPlatformTest, IniSavedAsUnicodeNamesAFolderInAnyLetters) {
+  const std::u16string text = u"\uFEFF[LDraw]\r\nBaseDirectory=C:\\模型\\Модель\\Modèle\r\n";
+  std::string bytes;
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  WriteUserIni(bytes);
+  char buffer[1024] = "unchanged";
+  const std::string expected = "C:\\模型\\Модель\\Modèle";
+  EXPECT_EQ(expected.size(), platform::readIniLibraryDirectory(buffer, sizeof buffer));
+  EXPECT_EQ(expected, buffer);
+  EXPECT_EQ(0u, platform::readIniLibraryDirectory(buffer, expected.size()));
+}
+
+// Names are UTF-8; one that is not, as a model file written in the system's code page may hold,
+// is taken in that code page.
+TEST_F(WindowsPlatformTest, NameThatIsNotUtf8IsTakenInTheCodePage) {
+  Write("café.dat", "in UTF-8");
+  char codePageName[16] = "";
+  BOOL lost = FALSE;
+  const UINT codePage = GetACP();
+  const int length = WideCharToMultiByte(codePage, 0, L"café.dat", -1, codePageName, sizeof codePageName,
+                                         nullptr, codePage == CP_UTF8 ? nullptr : &lost);
+  if (length != 9 || lost) GTEST_SKIP() << "the code page has no single byte for é";
+  EXPECT_EQ(std::string(codePageName) + " in UTF-8", Open(codePageName));
 }
 
 // Copies are text files: each line feed reaches the disk as CR LF.

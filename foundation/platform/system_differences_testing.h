@@ -31,9 +31,10 @@ inline std::string fromTextMode(const std::string& bytes) {
   return text;
 }
 
+/// The path named by PATH, which tests write in UTF-8 as the tool takes names on every system.
+inline std::filesystem::path nativePath(const std::string& path) { return std::filesystem::u8path(path); }
+
 /// PATH, with '/' between its parts, as the tool shows it: with the system's separators.
-inline std::string shownPath(const std::string& path) {
-  return std::filesystem::path(path).make_preferred().string();
-}
+inline std::string shownPath(const std::string& path) { return nativePath(path).make_preferred().u8string(); }
 
 #endif
