@@ -92,7 +92,7 @@ class CopyLineTest : public CorrectedCopyTest, public ::testing::WithParamInterf
 TEST_P(CopyLineTest, RewritesOnlyWhatNeedsIt) {
   const LineCase& row = GetParam();
   WriteAll(row.files);
-  EXPECT_EQ(kCreated, Run({"car.dat"}));
+  EXPECT_EQ(kCreated, RunChecked({"car.dat"}));
   EXPECT_EQ(0, ExitCode());
   EXPECT_EQ(row.copies, Copies());
 }

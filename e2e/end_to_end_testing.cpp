@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <system_error>
 
@@ -46,7 +47,65 @@ std::vector<std::string> commandFor(const std::vector<std::string>& arguments) {
   return command;
 }
 
+// Whether LINE is a sub-file reference, the only kind of line that a copy changes.
+bool isReference(const std::string& line) {
+  std::istringstream words(line);
+  std::string first;
+  return words >> first && first == "1";
+}
+
+// Whether COPY holds each line of ORIGINAL in its place, only its references changed.
+bool isWholeCopyOf(const std::string& copy, const std::string& original) {
+  const std::vector<std::string> copied = linesOf(copy);
+  const std::vector<std::string> lines = linesOf(original);
+  if (copied.size() != lines.size()) return false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (copied[i] != lines[i] && !isReference(lines[i])) return false;
+  }
+  return true;
+}
+
+// Whether the file NAME of a snapshot may be the original of the copy COPY: it is in the same
+// folder, has the same stem with any extension or none, and is not a copy itself.
+bool mayBeOriginalOf(const std::string& name, const std::string& copy) {
+  const std::string stem = copy.substr(0, copy.rfind('.'));
+  if (name == stem) return true;
+  return name.size() > stem.size() + 1 && name.compare(0, stem.size() + 1, stem + ".") == 0 &&
+         name.find_first_of("./|", stem.size() + 1) == std::string::npos && !isCopyName(name);
+}
+
+// Whether OUTPUT, of a run that ended with 1, says why.
+bool saysWhyItFailed(const std::string& output) {
+  for (const char* reason : {"Couldn't find directory for file ", "Failed to load ",
+                             "Correction incomplete for ", "Out of memory.\n"}) {
+    if (output.find(reason) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool isCopyName(const std::string& path) {
+  // By its end, not as a path's extension: a copy of ".dat" is ".kf2", a name without one.
+  const std::string extension = path.substr(path.size() < 4 ? 0 : path.size() - 4);
+  return extension == ".kfs" || extension == ".kf2";
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool isTemporaryName(const std::string& path) {
+  static const std::regex temporary(kOnWindows ? R"((^|/)[^/]*\.kf[s2]\.tmp[0-9]+-[0-9]+$)"
+                                               : R"((^|/)\.[^/]*\.kf[s2]\.[A-Za-z0-9]{6}$)");
+  return std::regex_search(path, temporary);
+}
 
 void EndToEndTest::SetUp() {
   root_ = makeFreshFolder("knobflip-e2e-");
@@ -130,10 +189,35 @@ EndToEndTest::Tree EndToEndTest::Snapshot(const std::string& relative) const {
 EndToEndTest::Tree EndToEndTest::Copies() const {
   Tree copies;
   for (const auto& [name, bytes] : Snapshot()) {
-    const std::string extension = name.substr(name.size() < 4 ? 0 : name.size() - 4);
-    if (extension == ".kfs" || extension == ".kf2") copies[name] = ReadText(name);
+    if (isCopyName(name)) copies[name] = ReadText(name);
   }
   return copies;
+}
+
+EndToEndTest::Tree EndToEndTest::SnapshotWithLibrary() const {
+  Tree tree = Snapshot();
+  for (const auto& [name, bytes] : Snapshot("../ldraw")) tree["../ldraw/" + name] = bytes;
+  return tree;
+}
+
+void EndToEndTest::ExpectKept(const Tree& before) const {
+  const Tree after = SnapshotWithLibrary();
+  for (const auto& [name, bytes] : before) {
+    if (isCopyName(name) || isTemporaryName(name)) continue;
+    const auto found = after.find(name);
+    EXPECT_TRUE(found != after.end() && found->second == bytes) << "original " << name << " changed";
+  }
+  for (const auto& [name, bytes] : after) {
+    EXPECT_FALSE(isTemporaryName(name)) << name << " left behind";
+    if (!isCopyName(name)) continue;
+    const auto was = before.find(name);
+    bool kept = was != before.end() && was->second == bytes;
+    for (const auto& [original, text] : after)
+      kept = kept || (mayBeOriginalOf(original, name) && isWholeCopyOf(bytes, text));
+    EXPECT_TRUE(kept) << name << " is neither as it was nor a whole copy:\n" << bytes;
+  }
+  EXPECT_EQ(std::string::npos, Stderr().find("Sanitizer")) << Stderr();
+  EXPECT_EQ(std::string::npos, Stderr().find("runtime error")) << Stderr();
 }
 
 void EndToEndTest::SetEnv(const std::string& name, const std::string& value) { environment_[name] = value; }
@@ -167,6 +251,17 @@ std::string EndToEndTest::RunIn(const std::string& relative, const std::vector<s
                           Path(relative), environment));
 }
 
+std::string EndToEndTest::RunChecked(const std::vector<std::string>& arguments) {
+  const Tree before = SnapshotWithLibrary();
+  const std::string output = Run(arguments);
+  EXPECT_TRUE(ExitCode() == 0 || ExitCode() == 1) << "exit code " << ExitCode() << "\n" << Stderr();
+  if (ExitCode() == 1) {
+    EXPECT_TRUE(saysWhyItFailed(output)) << "exit code 1 without a reason:\n" << output;
+  }
+  ExpectKept(before);
+  return output;
+}
+
 #ifndef _WIN32
 RunningChild EndToEndTest::Start(const std::vector<std::string>& arguments) {
   std::vector<std::string> environment = ChildEnvironment();
@@ -177,7 +272,8 @@ RunningChild EndToEndTest::Start(const std::vector<std::string>& arguments) {
 
 std::string EndToEndTest::Finish(const RunningChild& child) { return Outcome(waitForChild(child)); }
 
-std::string EndToEndTest::RunWithLimits(const std::string& limits, const std::vector<std::string>& arguments) {
+std::string EndToEndTest::RunWithLimits(const std::string& limits,
+                                        const std::vector<std::string>& arguments) {
   std::vector<std::string> environment = ChildEnvironment();
   std::vector<std::string> command = {"-c", "ulimit " + limits + " && exec \"$@\"", "sh"};
   for (const std::string& word : commandFor(arguments)) command.push_back(word);

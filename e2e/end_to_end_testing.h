@@ -12,6 +12,15 @@
 #include "foundation/platform/scoped_user_ini_testing.h"
 #include "foundation/platform/system_differences_testing.h"
 
+/// Whether PATH names a corrected copy: it ends in ".kfs" or ".kf2".
+bool isCopyName(const std::string& path);
+/// Whether PATH names a temporary that a copy is written to: ".car.kfs." and six letters or digits
+/// on POSIX, "car.kfs.tmp", a process number, "-" and a serial number on Windows.
+bool isTemporaryName(const std::string& path);
+
+/// The lines of TEXT without their ends, "\n" or "\r\n".
+std::vector<std::string> linesOf(const std::string& text);
+
 /// Runs the real knobflip binary in a fresh temporary folder per test. The folder holds "work/"
 /// (where files are written and the binary runs) and "ldraw/" with empty parts/ and p/ folders, which
 /// LDRAWDIR names. Relative paths of the helpers are taken from the work folder, with '/' between parts.
@@ -47,6 +56,13 @@ class EndToEndTest : public ::testing::Test {
   Tree Snapshot(const std::string& relative = "") const;
   /// Every corrected copy (".kfs", ".kf2") below the work folder, read as text.
   Tree Copies() const;
+  /// Snapshot of the work folder and, beside it, that of the library ("../ldraw/p/stud.dat").
+  Tree SnapshotWithLibrary() const;
+  /// Checks what every run must keep of the files BEFORE it (SnapshotWithLibrary), however it
+  /// ended: every file that is not a copy is as it was, no temporary of a copy is left, every copy
+  /// is as it was or whole (each line of its original in place, only sub-file references changed),
+  /// and the run's standard error holds no sanitizer report.
+  void ExpectKept(const Tree& before) const;
 
   /// Sets or replaces a variable of the child's environment; UnsetEnv removes one (LDRAWDIR too).
   void SetEnv(const std::string& name, const std::string& value);
@@ -56,6 +72,9 @@ class EndToEndTest : public ::testing::Test {
   std::string Run(const std::vector<std::string>& arguments);
   /// The same in the folder RELATIVE below the work folder.
   std::string RunIn(const std::string& relative, const std::vector<std::string>& arguments);
+  /// Runs knobflip with ARGUMENTS as Run does, and checks that it exits with 0, or with 1 after
+  /// saying why, and that it kept what ExpectKept checks.
+  std::string RunChecked(const std::vector<std::string>& arguments);
 #ifndef _WIN32
   /// Starts knobflip with ARGUMENTS in the work folder, as Run does, without waiting for it.
   RunningChild Start(const std::vector<std::string>& arguments);

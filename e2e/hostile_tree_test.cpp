@@ -19,20 +19,6 @@ class HostileTreeTest : public FaultInjectionTest {
     FaultInjectionTest::SetUp();
     WriteLibrary("p/stud.dat", kStud);
   }
-
-  // Runs the tool on ARGUMENTS and checks that every file of the work folder that is not a copy
-  // (.kfs, .kf2) is as it was before.
-  std::string RunKeepingOriginals(const std::vector<std::string>& arguments) {
-    Tree before = Snapshot();
-    const std::string output = Run(arguments);
-    EXPECT_TRUE(ExitCode() == 0 || ExitCode() == 1) << ExitCode() << "\n" << Stderr();
-    Tree after = Snapshot();
-    for (const auto& [name, text] : before) {
-      auto found = after.find(name);
-      EXPECT_TRUE(found != after.end() && found->second == text) << "original " << name << " changed";
-    }
-    return output;
-  }
 };
 
 // A cycle through three files must end, with one report, and still correct what it can reach.
@@ -42,7 +28,7 @@ TEST_F(HostileTreeTest, CycleThroughThreeFilesEnds) {
   Write("b.dat", referenceTo("c.dat"));
   Write("c.dat", referenceTo("a.dat"));
   EXPECT_EQ("Circular reference to a.dat ignored.\nFile created or updated: car.kfs.\n",
-            RunKeepingOriginals({"car.ldr"}));
+            RunChecked({"car.ldr"}));
   EXPECT_EQ(0, ExitCode());
   EXPECT_EQ(referenceTo("b.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("a.kf2"));
   EXPECT_FALSE(Exists("b.kf2"));
@@ -54,7 +40,7 @@ TEST_F(HostileTreeTest, SelfReferenceEnds) {
   Write("car.ldr", referenceTo("self.dat", kMirrorX));
   Write("self.dat", referenceTo("self.dat") + referenceTo("stud.dat"));
   EXPECT_EQ("Circular reference to self.dat ignored.\nFile created or updated: car.kfs.\n",
-            RunKeepingOriginals({"car.ldr"}));
+            RunChecked({"car.ldr"}));
   EXPECT_EQ(referenceTo("self.dat") + "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("self.kf2"));
 }
 
@@ -66,7 +52,7 @@ TEST_F(HostileTreeTest, NestingAtTheLimitIsCorrectedAndOneBeyondFails) {
   Write("car.ldr", referenceTo(level(1), kMirrorX));
   for (int number = 1; number < limit - 1; ++number) Write(level(number), referenceTo(level(number + 1)));
   Write(level(limit - 1), referenceTo("stud.dat"));
-  EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunChecked({"car.ldr"}));
   EXPECT_EQ(0, ExitCode());
   EXPECT_EQ(referenceTo("l2.kf2"), ReadText("l1.kf2"));
   EXPECT_EQ("1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("l1023.kf2"));
@@ -78,7 +64,7 @@ TEST_F(HostileTreeTest, NestingAtTheLimitIsCorrectedAndOneBeyondFails) {
       "General error in: l1024.dat:\n    Sub-file stud.dat is nested more than 1024 levels deep: not "
       "loaded.\n"
       "Correction incomplete for car.ldr.\n",
-      RunKeepingOriginals({"car.ldr"}));
+      RunChecked({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_FALSE(Exists("car.kfs"));
 }
@@ -91,7 +77,7 @@ TEST_F(HostileTreeTest, SubFileThatIsAFolderCannotBeRead) {
   EXPECT_EQ(
       "File read error in: sub.dat:\n    Could not open the file: it is not a regular file\n"
       "Correction incomplete for car.ldr.\n",
-      RunKeepingOriginals({"car.ldr"}));
+      RunChecked({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_EQ(referenceTo("sub.dat", kMirrorX) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
             ReadText("car.kfs"));
@@ -103,7 +89,7 @@ TEST_F(HostileTreeTest, SubFileThatVanishesBeforeItIsReadIsMissing) {
   Write("car.ldr", referenceTo("sub.dat", kMirrorX) + referenceTo("stud.dat", kMirrorX));
   Write("sub.dat", referenceTo("stud.dat"));
   InjectFaults("open_read", 1, 0, "ENOENT", "sub.dat");
-  EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunChecked({"car.ldr"}));
   EXPECT_EQ(referenceTo("sub.dat", kMirrorX) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", Read("car.kfs"));
   EXPECT_FALSE(Exists("sub.kf2"));
 }
@@ -121,7 +107,7 @@ TEST_F(HostileTreeTest, SubFileThatCannotBeOpenedIsReportedOnceAndLeavesTheCorre
   Write("wall.dat", referenceTo("3004.dat") + referenceTo("../ldraw/Parts/3004.dat", kMirrorX));
   const std::string report = "File read error in: " + LibraryPath("parts/3004.dat") +
                              ":\n    Could not open the file: Permission denied\n";
-  EXPECT_EQ(report + "Correction incomplete for car.ldr.\n", RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ(report + "Correction incomplete for car.ldr.\n", RunChecked({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_EQ(referenceTo("3004.DAT", kMirrorX) + referenceTo("wall.dat") +
                 "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
@@ -147,7 +133,7 @@ TEST_F(HostileTreeTest, SubFileThatCannotBeReadToItsEndIsReportedOnce) {
   EXPECT_EQ("File read error in: " + LibraryPath("parts/3004.dat") +
                 ":\n    Could not read the file to its end: Input/output error\nCorrection incomplete for "
                 "car.ldr.\n",
-            RunKeepingOriginals({"car.ldr"}));
+            RunChecked({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_FALSE(Exists("../ldraw/parts/3004.kf2"));
 }
@@ -161,7 +147,7 @@ TEST_F(HostileTreeTest, LineOfAHundredThousandCharactersIsCopiedWhole) {
   const std::string tail(100000 - 40, ' ');
   Write("car.ldr", comment + "\n" + referenceTo("stud.dat", kMirrorX) +
                        "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat" + tail + "\n");
-  EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunChecked({"car.ldr"}));
   // The blanks after the name stay with a line that goes on past the first piece.
   const std::string expected =
       comment + "\n1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat" + tail +
@@ -176,7 +162,7 @@ TEST_F(HostileTreeTest, TenMegabytesOfBinaryDataEndTheRun) {
   for (char& byte : noise) byte = static_cast<char>(random());
   Write("noise.dat", noise);
   Write("car.ldr", referenceTo("noise.dat", kMirrorX));
-  RunKeepingOriginals({"car.ldr", "noise.dat"});
+  RunChecked({"car.ldr", "noise.dat"});
   EXPECT_EQ("", Stderr());
 }
 
@@ -190,14 +176,14 @@ TEST_F(HostileTreeTest, StudsPlacedThroughNumbersThatAreNotFiniteAreCopiedAsWrit
       "1 16 0 NaN 0 -1 0 0 0 1 0 0 0 1 sub.dat\n";
   Write("car.ldr", unchanged + referenceTo("stud.dat", kMirrorX));
   Write("sub.dat", referenceTo("stud.dat"));
-  EXPECT_EQ("File created or updated: car.kfs.\n", RunKeepingOriginals({"car.ldr"}));
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunChecked({"car.ldr"}));
   EXPECT_EQ(unchanged + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
   EXPECT_FALSE(Exists("sub.kf2"));
   EXPECT_FALSE(Exists("sub.kfs"));
 }
 
 // A file whose lines a carriage return alone ends reads as one line: that is reported as an error,
-// and the copy keeps every line of it, none corrected, rather than only the first.
+// and none of its studs is corrected, rather than only the first.
 TEST_F(HostileTreeTest, LinesEndedByACarriageReturnAloneAreReported) {
   std::string lines;
   for (int i = 0; i < 1000; ++i) lines += "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat\r";
@@ -209,7 +195,7 @@ TEST_F(HostileTreeTest, LinesEndedByACarriageReturnAloneAreReported) {
       "    Line 1 is ended by a carriage return alone; such line ends are not supported, and the "
       "lines after it are read as part of it.\n"
       "Correction incomplete for car.ldr.\n",
-      RunKeepingOriginals({"car.ldr"}));
+      RunChecked({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_FALSE(Exists("car.kfs"));
   EXPECT_EQ(
@@ -217,7 +203,7 @@ TEST_F(HostileTreeTest, LinesEndedByACarriageReturnAloneAreReported) {
       "    Line 1 is ended by a carriage return alone; such line ends are not supported, and the "
       "lines after it are read as part of it.\n"
       "Correction incomplete for top.ldr.\n",
-      RunKeepingOriginals({"top.ldr"}));
+      RunChecked({"top.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_EQ(referenceTo("sub.dat", kMirrorX) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
             ReadText("top.kfs"));
@@ -227,10 +213,10 @@ TEST_F(HostileTreeTest, LinesEndedByACarriageReturnAloneAreReported) {
 // Names longer than any path are refused where they come: on the command line and in a reference.
 TEST_F(HostileTreeTest, NamesOfFiveThousandCharactersAreRefused) {
   const std::string name(5000, 'n');
-  EXPECT_EQ("Couldn't find directory for file " + name + "\n", RunKeepingOriginals({name}));
+  EXPECT_EQ("Couldn't find directory for file " + name + "\n", RunChecked({name}));
   EXPECT_EQ(1, ExitCode());
   const std::string folder = std::string(2500, 'f') + "/" + std::string(2500, 'f') + "/car.ldr";
-  EXPECT_EQ("Couldn't find directory for file " + folder + "\n", RunKeepingOriginals({folder}));
+  EXPECT_EQ("Couldn't find directory for file " + folder + "\n", RunChecked({folder}));
 
   // The reference is cut where the reader stops, so what it names is never looked for.
   const std::string reference = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 " + name + ".dat\n";
@@ -239,7 +225,7 @@ TEST_F(HostileTreeTest, NamesOfFiveThousandCharactersAreRefused) {
       "Parse error on line 1 in: car.ldr:\n"
       "    The line is longer than 2047 characters: its reference is not followed.\n    " +
           reference.substr(0, 2047) + "\nCorrection incomplete for car.ldr.\n",
-      RunKeepingOriginals({"car.ldr"}));
+      RunChecked({"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
   EXPECT_EQ(reference + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("car.kfs"));
 }

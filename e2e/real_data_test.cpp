@@ -50,11 +50,6 @@ std::vector<std::string> fieldsOf(const std::string& line) {
   return {std::istream_iterator<std::string>(stream), std::istream_iterator<std::string>()};
 }
 
-bool isCopyName(const std::string& name) {
-  const std::string extension = fs::path(name).extension().string();
-  return extension == ".kfs" || extension == ".kf2";
-}
-
 // What is wrong with the line COPIED of a copy that differs from the line ORIGINAL: it must be the
 // reference with the sub-file name's extension changed, or the stud reference with its third
 // column negated. Empty when it is one of them.
@@ -81,16 +76,6 @@ std::string lineProblem(const std::string& original, const std::string& copied) 
   }
   return std::strtol(after[1].c_str(), nullptr, 0) == std::strtol(before[1].c_str(), nullptr, 0) ? ""
                                                                                                  : "colour";
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 class RealDataTest : public EndToEndTest {

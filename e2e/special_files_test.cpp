@@ -1,12 +1,11 @@
 // What is not a plain model file, where the tool reads or writes: pipes, devices, sockets and folders
 // given, referenced or standing where a copy goes, files that never end, runs at once, and runs that
-// meet limits of the system or are interrupted. Every run ends, and afterwards no original has changed and no
-// temporary is left.
+// meet limits of the system or are interrupted. Every run ends, and afterwards no original has
+// changed, no temporary is left and every copy is whole.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,47 +26,11 @@ namespace {
 
 const std::string kCorrectedStud = "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n";
 
-bool isCopy(const std::string& name) {
-  const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
-  return extension == ".kfs" || extension == ".kf2";
-}
-
-// Whether NAME is a temporary that a copy is written to: ".car.kfs.AbC123" on POSIX,
-// "car.kfs.tmp12-0" on Windows.
-bool isTemporary(const std::string& name) {
-  static const std::regex temporary(kOnWindows ? R"((^|/)[^/]*\.kf[s2]\.tmp[0-9]+-[0-9]+$)"
-                                               : R"((^|/)\.[^/]*\.kf[s2]\.[A-Za-z0-9]{6}$)");
-  return std::regex_search(name, temporary);
-}
-
 class SpecialFileTest : public EndToEndTest {
  protected:
   void SetUp() override {
     EndToEndTest::SetUp();
     WriteLibrary("p/stud.dat", "0 Stud\n");
-  }
-
-  // Runs the tool on ARGUMENTS and checks what every run must keep: it ends by itself, every file that
-  // is not a copy stays as it was, and no temporary is left in the work folder or the library.
-  std::string RunChecked(const std::vector<std::string>& arguments) {
-    const Tree before = Snapshot();
-    const std::string output = Run(arguments);
-    EXPECT_TRUE(ExitCode() == 0 || ExitCode() == 1) << ExitCode() << "\n" << Stderr();
-    ExpectKept(before);
-    return output;
-  }
-
-  // Checks that every file that is not a copy is as in BEFORE and that no temporary is left.
-  void ExpectKept(const Tree& before) {
-    const Tree after = Snapshot();
-    for (const auto& [name, text] : before) {
-      if (isCopy(name) || isTemporary(name)) continue;
-      const auto found = after.find(name);
-      EXPECT_TRUE(found != after.end() && found->second == text) << "original " << name << " changed";
-    }
-    for (const Tree& tree : {after, Snapshot("../ldraw")}) {
-      for (const auto& entry : tree) EXPECT_FALSE(isTemporary(entry.first)) << entry.first << " left behind";
-    }
   }
 };
 
@@ -222,7 +185,7 @@ TEST_F(SpecialFileTest, DeleteRunsAtOnceBothSucceed) {
   for (int trial = 0; trial < 20; ++trial) {
     SCOPED_TRACE(trial);
     ASSERT_EQ("File created or updated: car.kfs.\n", Run({"car.ldr"}));
-    const Tree before = Snapshot();
+    const Tree before = SnapshotWithLibrary();
     const RunningChild first = Start({"-d", "car.ldr"});
     const RunningChild second = Start({"-d", "car.ldr"});
     int deleted = 0;
@@ -235,7 +198,7 @@ TEST_F(SpecialFileTest, DeleteRunsAtOnceBothSucceed) {
     }
     ExpectKept(before);
     EXPECT_EQ(files + 1, deleted);
-    for (const auto& entry : Snapshot()) EXPECT_FALSE(isCopy(entry.first)) << entry.first;
+    for (const auto& entry : Snapshot()) EXPECT_FALSE(isCopyName(entry.first)) << entry.first;
   }
 }
 
@@ -245,7 +208,7 @@ TEST_F(SpecialFileTest, FileSizeLimitFailsTheWrite) {
   std::string car;
   for (int i = 0; i < 2000; ++i) car += referenceTo("stud.dat", kMirrorX);
   Write("car.ldr", car);
-  const Tree before = Snapshot();
+  const Tree before = SnapshotWithLibrary();
   EXPECT_EQ("Couldn't write file car.kfs: File too large\nCorrection incomplete for car.ldr.\n",
             RunWithLimits("-f 32", {"car.ldr"}));
   EXPECT_EQ(1, ExitCode());
@@ -269,7 +232,7 @@ TEST_F(SpecialFileTest, RunningOutOfMemoryEndsTheRunCleanly) {
   std::string big = referenceTo("stud.dat", kMirrorX);
   for (int i = 0; i < 400000; ++i) big += "3 16 0 0 0 1 0 0 0 1 0\n";
   Write("big.ldr", big);
-  const Tree before = Snapshot();
+  const Tree before = SnapshotWithLibrary();
   EXPECT_EQ("File created or updated: small.kfs.\nOut of memory.\n",
             RunWithLimits("-v 60000", {"small.ldr", "big.ldr"}));
   EXPECT_EQ(1, ExitCode());
@@ -282,7 +245,7 @@ TEST_F(SpecialFileTest, RunningOutOfMemoryEndsTheRunCleanly) {
 bool holdsTemporary(const std::string& directory) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-    if (isTemporary(entry.path().filename().string())) return true;
+    if (isTemporaryName(entry.path().filename().string())) return true;
   }
   return false;
 }
@@ -293,7 +256,7 @@ TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
   std::string car;
   for (int i = 0; i < 100000; ++i) car += referenceTo("stud.dat", kMirrorX);
   Write("car.ldr", car);
-  const Tree before = Snapshot();
+  const Tree before = SnapshotWithLibrary();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(signal);
     bool interrupted = false;
