@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -11,9 +9,9 @@
 #include "app/line_role.h"
 #include "app/mirroring.h"
 #include "app/native_path.h"
+#include "app/number_text.h"
 #include "app/original_files.h"
 #include "foundation/platform/platform.h"
-#include "loader/brx_line_scanner.h"
 #include "loader/brx_model.h"
 
 namespace {
@@ -28,9 +26,6 @@ const char kSectionStart[] = "0 FILE ";
 // Room for what the temporary name adds to the copy's path, and more.
 const std::size_t kTemporaryNameRoom = 32;
 
-// Room for a number as "%g" or std::to_chars writes a float, with its blank.
-const std::size_t kNumberSize = 32;
-
 // The text of REFERENCE with its sub-file name changed to the name of the copy for TRANSFORM.
 std::string redirectedLine(BRXModelLine* reference, const Mat4& transform) {
   const char* text = reference->getLine();
@@ -38,23 +33,6 @@ std::string redirectedLine(BRXModelLine* reference, const Mat4& transform) {
   const int32_t end = reference->getNameEnd();
   return std::string(text, static_cast<std::size_t>(start)) +
          replaceExtension(text + start, static_cast<std::size_t>(end - start), transform) + (text + end);
-}
-
-// Appends a blank and VALUE to TEXT: as "%g" writes it where that reads back as the same float, so
-// that the common short numbers keep their form, else in the shortest form that does.
-void appendNumber(float value, std::string* text) {
-  char number[kNumberSize];
-  const int length = std::snprintf(number, sizeof number, "%g", static_cast<double>(value));
-  float readBack = 0.0f;
-  BRXLineScanner scanner(number);
-  if (!std::isfinite(value) || (scanner.readFloat(&readBack) && readBack == value)) {
-    text->push_back(' ');
-    text->append(number, static_cast<std::size_t>(length));
-    return;
-  }
-  const std::to_chars_result shortest = std::to_chars(number, number + sizeof number, value);
-  text->push_back(' ');
-  text->append(number, shortest.ptr);
 }
 
 bool writeText(std::FILE* file, const char* text, std::size_t length) {
