@@ -300,6 +300,13 @@ const char* BRXModel::getWorkingDirectory() {
   return rootModel->getWorkingDirectory();
 }
 
+std::unordered_set<std::string>* BRXModel::getMissingSubFiles() {
+  if (rootModel == nullptr || rootModel == this) {
+    return nullptr;
+  }
+  return rootModel->getMissingSubFiles();
+}
+
 bool BRXModel::isFirstUnreadableFile(const char* path) {
   if (rootModel == nullptr || rootModel == this) {
     return true;

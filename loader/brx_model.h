@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 
 #include "foundation/ref_object.h"
 #include "foundation/typed_object_array.h"
@@ -122,6 +123,9 @@ class BRXModel : public RefObject {
   /// The working directory while the tree loads, from which sub-files named as given are searched;
   /// null when not known (the system is then asked).
   virtual const char* getWorkingDirectory();
+  /// The sub-file names searched for in vain while the tree loads (cache keys in lower case), so
+  /// that a name many lines give is searched once; null outside a load of a tree.
+  virtual std::unordered_set<std::string>* getMissingSubFiles();
 
   /// The LDraw library directory, settled on the first call for the whole process; "" when none.
   static const char* libraryDirectory();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/ascii_case.h"
 #include "foundation/dictionary.h"
 #include "foundation/platform/platform.h"
 #include "foundation/string_utils.h"
@@ -48,10 +49,18 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
                     searchName.c_str(), static_cast<int>(kMaxNestingDepth));
     return nullptr;
   }
+  // The folder listings do not change while the tree loads: a name that no candidate answered
+  // answers no better later. One that is there but unreadable is searched again, to report it.
+  std::unordered_set<std::string>* missing = getMissingSubFiles();
+  const std::string missingKey = lowerAscii(key);
+  if (missing != nullptr && missing->count(missingKey) != 0) {
+    return nullptr;
+  }
   // Kept off the stack: this frame is repeated for every level of nesting.
   std::string path(kTextBufferSize, '\0');
   std::FILE* file = openSubFile(searchName.c_str(), &path[0]);
   if (file == nullptr) {
+    if (missing != nullptr && !subFileUnreadable) missing->insert(missingKey);
     return nullptr;
   }
   path.resize(std::strlen(path.c_str()));

@@ -80,6 +80,25 @@ TEST_F(SubModelLookupTest, MissingFileIsNotReportedAndIsSearchedAgainNextTime) {
   EXPECT_EQ(0u, root->getSubModelCache()->getCount());
 }
 
+// A file of many references to one missing name costs one search while the tree loads, and every
+// line still reports the name it misses; the next load searches afresh.
+TEST_F(SubModelLookupTest, MissingFileIsSearchedOncePerLoad) {
+  const std::string path = folder.write("many.ldr", referenceTo("nothere.dat") + referenceTo("NotHere.dat") +
+                                                        referenceTo("nothere.dat"));
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    recording->searched.clear();
+    clearPostedLoadErrors();
+    EXPECT_TRUE(recording->load(path.c_str()));
+    EXPECT_EQ(std::vector<std::string>{"nothere.dat"}, recording->searched);
+    EXPECT_EQ(
+        "W File not found error many.ldr:1: Error loading submodel nothere.dat\n"
+        "W File not found error many.ldr:2: Error loading submodel NotHere.dat\n"
+        "W File not found error many.ldr:3: Error loading submodel nothere.dat\n",
+        postedLoadErrors());
+  }
+}
+
 TEST_F(SubModelLookupTest, LowResolutionVariantIsSearchedOnlyForStuds) {
   const struct {
     const char* name;

@@ -16,7 +16,8 @@ BRXRootModel::BRXRootModel()
       lowResStuds(false),
       blackEdges(false),
       sectionsPerFile(false),
-      incomplete(false) {
+      incomplete(false),
+      loading(false) {
   rootModel = this;
 }
 
@@ -28,7 +29,8 @@ BRXRootModel::BRXRootModel(const BRXRootModel& source)
       lowResStuds(source.lowResStuds),
       blackEdges(source.blackEdges),
       sectionsPerFile(source.sectionsPerFile),
-      incomplete(source.incomplete) {}
+      incomplete(source.incomplete),
+      loading(false) {}
 
 RefObject* BRXRootModel::copy() {
   if (copying) {
@@ -110,11 +112,18 @@ bool BRXRootModel::load(const char* path) {
   // working directory does not change while the tree loads.
   char directory[kTextBufferSize];
   workingDirectory = platform::currentDirectory(directory, sizeof directory) ? directory : "";
+  loading = true;
   const bool loaded = loadFromFile(file);
+  loading = false;
+  missingSubFiles.clear();
   workingDirectory.clear();
   releaseCache();
   releaseUnheldTreeModels();
   return loaded;
+}
+
+std::unordered_set<std::string>* BRXRootModel::getMissingSubFiles() {
+  return loading ? &missingSubFiles : nullptr;
 }
 
 const char* BRXRootModel::getWorkingDirectory() {

@@ -2,8 +2,9 @@
 #define KNOBFLIP_LOADER_BRX_ROOT_MODEL_H
 
 #include <cstdint>
-#include <string>
 #include <set>
+#include <string>
+#include <unordered_set>
 
 #include "foundation/platform/platform.h"
 #include "loader/brx_model.h"
@@ -32,6 +33,7 @@ class BRXRootModel : public BRXModel {
   /// Creates the arena on first use; not retained for the caller.
   Arena* getLineArena() override;
   const char* getWorkingDirectory() override;
+  std::unordered_set<std::string>* getMissingSubFiles() override;
 
   /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
   /// an error-level report, when there is no library directory or the file does not open.
@@ -58,10 +60,13 @@ class BRXRootModel : public BRXModel {
   Arena* lineArena;
   // The working directory while the tree loads; empty otherwise, or when it could not be read.
   std::string workingDirectory;
+  // Kept while the tree loads, when the folder listings stay as they are; empty otherwise.
+  std::unordered_set<std::string> missingSubFiles;
   unsigned lowResStuds : 1;
   unsigned blackEdges : 1;
   unsigned sectionsPerFile : 1;
   unsigned incomplete : 1;
+  unsigned loading : 1;
 };
 
 #endif
