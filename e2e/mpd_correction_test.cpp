@@ -182,6 +182,12 @@ const MPDCase kMPDCases[] = {
      {{kMain, section(kMain) + referenceTo("mystud.dat", kMirrorX) + section("mystud.dat") + "0 a stud\n"}},
      {{{"-m"}, kCreated, 0}},
      {{"main.kfs", section(kMain) + flipped("mystud.dat", kMirrorX) + section("mystud.dat") + "0 a stud\n"}}},
+    {"SectionWithoutExtensionGetsOneAppended",
+     {{kMain,
+       section(kMain) + referenceTo("S.X\\Sub", kMirrorX) + section("s.x\\sub") + referenceTo("stud.dat")}},
+     {{{"-m"}, kCreated, 0}},
+     {{"main.kfs", section(kMain) + referenceTo("S.X\\Sub.kf2", kMirrorX) + section("s.x\\sub") +
+                       referenceTo("stud.dat") + section("s.x\\sub.kf2") + flipped("stud.dat")}}},
     {"SingleSection",
      {{kMain, section(kMain) + referenceTo("stud.dat", kMirrorX)}},
      {{{"-m"}, kCreated, 0}},
