@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/copy_name.h"
 #include "app/line_role.h"
@@ -16,6 +18,13 @@ namespace {
 // How often each key is a sub-model name of a copy.
 using NameUses = std::map<std::string, int>;
 
+// A reference of a copy that the loader resolved to a file: its name as the copy writes it, and
+// whether the copy redirects it to a copy of the file.
+struct FileReferenceName {
+  std::string name;
+  bool redirected;
+};
+
 // The sub-file name of REFERENCE as a copy writes it: as written, or, when REDIRECTED, with the copy
 // extension for the transform ACCUMULATED.
 std::string nameInCopy(BRXModelLine* reference, bool redirected, const Mat4& accumulated) {
@@ -24,11 +33,11 @@ std::string nameInCopy(BRXModelLine* reference, bool redirected, const Mat4& acc
   return redirected ? replaceExtension(name, length, accumulated) : std::string(name, length);
 }
 
-// Counts the names of the references that the loader resolved to files among the lines [BEGIN, END)
+// Adds the names of the references that the loader resolved to files among the lines [BEGIN, END)
 // of LINES, as a copy writes them: corrected under TRANSFORM with REDIRECTS, or, with REDIRECTS null,
 // as written.
-void countFileReferences(TypedObjectArray<BRXLine>* lines, uint32_t begin, uint32_t end, const Mat4& transform,
-                         TypedObjectArray<BRXModelLine>* redirects, NameUses* uses) {
+void addFileReferences(TypedObjectArray<BRXLine>* lines, uint32_t begin, uint32_t end, const Mat4& transform,
+                       TypedObjectArray<BRXModelLine>* redirects, std::vector<FileReferenceName>* names) {
   std::set<BRXModelLine*> redirected;
   for (uint32_t i = 0; redirects != nullptr && i < redirects->getCount(); ++i) {
     redirected.insert(redirects->objectAtIndex(i));
@@ -37,7 +46,7 @@ void countFileReferences(TypedObjectArray<BRXLine>* lines, uint32_t begin, uint3
     const LineRole role = roleOf(lines->objectAtIndex(i), transform);
     if (role.kind == LineRole::kText || role.reference->getModel()->isSection()) continue;
     const bool isRedirected = redirected.count(role.reference) != 0;
-    ++(*uses)[sectionKeyOf(nameInCopy(role.reference, isRedirected, role.accumulated).c_str())];
+    names->push_back({nameInCopy(role.reference, isRedirected, role.accumulated), isRedirected});
   }
 }
 
@@ -92,27 +101,38 @@ std::vector<const SectionVariants::Variant*> SectionVariants::namedBy(
 std::string SectionVariants::clashIn(BRXModel* model, const Mat4& transform,
                                      TypedObjectArray<BRXModelLine>* redirects,
                                      const std::vector<const Variant*>& variants) {
-  if (variants.empty()) return "";
-  NameUses uses;
+  // Only an MPD file has section names to clash with.
+  if (!model->isMPD()) return "";
   TypedObjectArray<BRXLine>* lines = model->getLineObjects();
   const uint32_t own = ownLineCountOf(model);
-  countFileReferences(lines, 0, own, transform, redirects, &uses);
-  countFileReferences(lines, own, lineCountOf(model), transform, nullptr, &uses);
+  std::vector<FileReferenceName> fileReferences;
+  addFileReferences(lines, 0, own, transform, redirects, &fileReferences);
+  addFileReferences(lines, own, lineCountOf(model), transform, nullptr, &fileReferences);
+  NameUses uses;
+  std::set<std::string> sectionKeys;
   std::string name(kTextBufferSize, '\0');
   for (uint32_t i = 0; i < lineCountOf(model); ++i) {
     BRXLine* line = lines->objectAtIndex(i);
     if (line->getLineType() == BRXLineTypeComment &&
         static_cast<BRXCommentLine*>(line)->getSectionName(&name[0], name.size())) {
+      sectionKeys.insert(sectionKeyOf(name.c_str()));
       ++uses[sectionKeyOf(name.c_str())];
     }
   }
   for (const Variant* variant : variants) {
     ++uses[sectionKeyOf(variant->name.c_str())];
-    countFileReferences(variant->section->getLineObjects(), 0, lineCountOf(variant->section), variant->transform,
-                        variant->redirects, &uses);
+    addFileReferences(variant->section->getLineObjects(), 0, lineCountOf(variant->section),
+                      variant->transform, variant->redirects, &fileReferences);
   }
+  for (const FileReferenceName& reference : fileReferences) ++uses[sectionKeyOf(reference.name.c_str())];
   for (const Variant* variant : variants) {
     if (uses[sectionKeyOf(variant->name.c_str())] > 1) return variant->name;
+  }
+  // A reference redirected to a file's copy would find a section of the copy's name in its place.
+  for (const FileReferenceName& reference : fileReferences) {
+    if (reference.redirected && sectionKeys.count(sectionKeyOf(reference.name.c_str())) != 0) {
+      return reference.name;
+    }
   }
   return "";
 }

@@ -44,7 +44,9 @@ class SectionVariants {
   /// The name of the first of VARIANTS, the variants of the copy of MODEL under TRANSFORM with
   /// REDIRECTS, that another sub-model name of the copy shares (as references find sections: see
   /// sectionKeyOf): one of the file's "0 FILE" names, another variant, or the name of a reference
-  /// that the loader resolved to a file. Empty when every name is unique.
+  /// that the loader resolved to a file. Failing that, the first name of a reference of the copy
+  /// redirected to a file's copy that one of the file's "0 FILE" names shares: a renderer would find
+  /// that section in place of the copy. Empty when every name is unique.
   static std::string clashIn(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects,
                              const std::vector<const Variant*>& variants);
 

@@ -151,6 +151,16 @@ const MPDCase kMPDCases[] = {
        "main.mpd.\n",
        1}},
      {}},
+    // The copy's reference to x.kf2 would find the section in place of the file's copy.
+    {"FileCopyNamedLikeASectionOfTheFile",
+     {{kMain,
+       section(kMain) + referenceTo("x.ldr", kMirrorX) + section("X.KF2") + "0 a section of its own\n"},
+      {"x.ldr", referenceTo("stud.dat")}},
+     {{{"-m"},
+       "Couldn't write file main.kfs: it would hold two sub-models named x.kf2\nCorrection incomplete for "
+       "main.mpd.\n",
+       1}},
+     {{"x.kf2", flipped("stud.dat")}}},
     {"DuplicatedNameKeepsItsFirstSection",
      {{kMain, kDuplicate}},
      {{{"-m", "-v"},
