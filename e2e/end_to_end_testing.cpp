@@ -174,9 +174,11 @@ EndToEndTest::Tree EndToEndTest::Snapshot(const std::string& relative) const {
   fs::path top = nativePath(Path(relative));
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
     std::string name = entry.path().lexically_relative(top).generic_u8string();
-    if (entry.is_directory()) {
+    // A link that leads nowhere, or round in a loop, is neither a folder nor a regular file.
+    std::error_code error;
+    if (entry.is_directory(error)) {
       tree[name + "/"] = std::string();
-    } else if (!entry.is_regular_file()) {
+    } else if (!entry.is_regular_file(error)) {
       // A pipe or device is not read: that could wait for ever.
       tree[name + "|"] = std::string();
     } else {

@@ -146,27 +146,49 @@ TEST_F(SpecialFileTest, FileIsReadNoFurtherThanItsSizeAndAnAllowance) {
   EXPECT_EQ(1, ExitCode());
 }
 
-// A pipe where a copy goes is never opened, so no mode waits on it, and never replaced or removed;
-// a link to a regular file there counts as the copy.
-TEST_F(SpecialFileTest, PipeAtACopysPathIsNeverOpened) {
+// What is at PATH, not followed: "|" for a pipe, the target of a link, "?" for anything else.
+std::string whatIsAt(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return "nothing";
+  if (S_ISFIFO(status.st_mode)) return "|";
+  if (!S_ISLNK(status.st_mode)) return "?";
+  char target[4096];
+  const ssize_t length = readlink(path.c_str(), target, sizeof target);
+  return length < 0 ? "?" : std::string(target, static_cast<std::size_t>(length));
+}
+
+// What is no regular file where a copy goes, a pipe or a link that leads to none, is never opened,
+// so no mode waits on it, and never replaced or removed; a link to a regular file there counts as
+// the copy.
+TEST_F(SpecialFileTest, NoRegularFileAtACopysPathIsNeverOpenedReplacedOrRemoved) {
   Write("car.ldr", referenceTo("sub.dat", kMirrorX) + referenceTo("stud.dat", kMirrorX));
   Write("sub.dat", referenceTo("stud.dat"));
-  ASSERT_EQ(0, mkfifo(Path("sub.kf2").c_str(), 0644));
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"car.ldr"}, {"-s", "car.ldr"}, {"-d", "car.ldr"}}) {
-    SCOPED_TRACE(arguments.front());
-    const std::string verb = arguments.front() == "-d" ? "delete" : "write";
-    EXPECT_EQ(
-        "Couldn't " + verb + " file sub.kf2: it is not a regular file\nCorrection incomplete for car.ldr.\n",
-        RunChecked(arguments));
-    EXPECT_EQ(1, ExitCode());
-    struct stat status;
-    ASSERT_EQ(0, lstat(Path("sub.kf2").c_str(), &status));
-    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  const std::string copy = Path("sub.kf2");
+  const struct {
+    const char* what;
+    const char* target;  // of the link; none for a pipe
+  } rows[] = {{"pipe", nullptr},
+              {"link to nothing", "none.dat"},
+              {"link in a loop", "sub.kf2"},
+              {"link to a folder", "."}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_EQ(0, row.target == nullptr ? mkfifo(copy.c_str(), 0644) : symlink(row.target, copy.c_str()));
+    const std::string before = whatIsAt(copy);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"car.ldr"}, {"-s", "car.ldr"}, {"-d", "car.ldr"}}) {
+      SCOPED_TRACE(arguments.front());
+      const std::string verb = arguments.front() == "-d" ? "delete" : "write";
+      EXPECT_EQ("Couldn't " + verb +
+                    " file sub.kf2: it is not a regular file\nCorrection incomplete for car.ldr.\n",
+                RunChecked(arguments));
+      EXPECT_EQ(1, ExitCode());
+      EXPECT_EQ(before, whatIsAt(copy));
+    }
+    ASSERT_EQ(0, std::remove(copy.c_str()));
   }
-  ASSERT_EQ(0, std::remove(Path("sub.kf2").c_str()));
   Write("kept.txt", "0 kept\n");
-  fs::create_symlink("kept.txt", Path("sub.kf2"));
+  fs::create_symlink("kept.txt", copy);
   EXPECT_EQ("Already have sub.kf2\nFile created or updated: car.kfs.\n", RunChecked({"-s", "-v", "car.ldr"}));
   EXPECT_EQ("0 kept\n", Read("kept.txt"));
 }

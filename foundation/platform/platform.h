@@ -78,7 +78,8 @@ std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size);
 
 /// openListedAnyCase for a caller that knows the working directory, as currentDirectory reports it,
 /// to be WORKINGDIRECTORY (null: unknown), so that a relative PATH needs no question to the system.
-std::FILE* openListedAnyCaseFrom(const char* workingDirectory, const char* path, char* found, std::size_t size);
+std::FILE* openListedAnyCaseFrom(const char* workingDirectory, const char* path, char* found,
+                                 std::size_t size);
 
 /// Reads BaseDirectory of section LDraw from the user's ldraw.ini into BUFFER of SIZE bytes.
 /// Returns the length read, 0 (BUFFER empty) when there is no such file, section or key, or when
@@ -123,7 +124,8 @@ inline bool isSameFile(const char* first, const char* second) {
 enum class PathKind { kNothing, kRegularFile, kOther, kUnknown };
 
 /// What PATH leads to, asked of the file system without opening it; kUnknown (errno then says
-/// why) when that cannot be told. For a regular file IDENTITY, when given, gets its identity.
+/// why) when that cannot be told. A link counts as what it leads to, and as kOther when that is
+/// nothing or another link in a loop. For a regular file IDENTITY, when given, gets its identity.
 PathKind pathKind(const char* path, FileIdentity* identity = nullptr);
 
 /// Creates and opens for writing (text mode) a new file with a unique name in the folder of

@@ -84,6 +84,10 @@ PathKind pathKind(const char* path, FileIdentity* identity) {
   struct stat status;
   if (path == nullptr) return PathKind::kUnknown;
   if (stat(path, &status) != 0) {
+    if (errno == ENOTDIR) return PathKind::kNothing;
+    if (errno != ENOENT && errno != ELOOP) return PathKind::kUnknown;
+    // A link that leads to nothing, or round in a loop, is there all the same, and no regular file.
+    if (lstat(path, &status) == 0) return PathKind::kOther;
     return errno == ENOENT || errno == ENOTDIR ? PathKind::kNothing : PathKind::kUnknown;
   }
   if (!S_ISREG(status.st_mode)) return PathKind::kOther;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -59,6 +60,28 @@ TEST_F(PosixPlatformTest, TemporaryBesideIsHiddenWithTheModeOfANewFile) {
   ASSERT_EQ(0, stat(temporary, &status));
   // Readable by others like any file the tool writes, not only by its owner.
   EXPECT_EQ(0644u, status.st_mode & 0777);
+}
+
+// A link counts as what it leads to; one that leads to nothing or round in a loop is there all the
+// same, and no regular file.
+TEST_F(PosixPlatformTest, PathKindFollowsLinks) {
+  Write("models/car.ldr", "0 car\n");
+  const struct {
+    const char* link;
+    const char* target;
+    platform::PathKind kind;
+  } rows[] = {
+      {"models/file.kfs", "car.ldr", platform::PathKind::kRegularFile},
+      {"models/folder.kfs", ".", platform::PathKind::kOther},
+      {"models/dangling.kfs", "none.ldr", platform::PathKind::kOther},
+      {"models/loop.kfs", "loop.kfs", platform::PathKind::kOther},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.link);
+    ASSERT_EQ(0, symlink(row.target, row.link));
+    EXPECT_EQ(row.kind, platform::pathKind(row.link));
+  }
+  EXPECT_EQ(platform::PathKind::kNothing, platform::pathKind("models/dangling.kfs/car.kfs"));
 }
 
 }  // namespace
