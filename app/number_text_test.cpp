@@ -60,11 +60,9 @@ TEST(NumberTextTest, AgreesWithTheLibraryOnTheNumbersModelsHold) {
 }
 
 TEST(NumberTextTest, WritesTheShortForms) {
-  EXPECT_EQ(" 0 -0 20 -1 1.5 1e+06 1.2345e-05 1.0000001 inf", written(0.0f) + written(-0.0f) + written(20.0f) +
-                                                                    written(-1.0f) + written(1.5f) +
-                                                                    written(1e6f) + written(1.2345e-5f) +
-                                                                    written(1.0000001f) +
-                                                                    written(std::numeric_limits<float>::infinity()));
+  EXPECT_EQ(" 0 -0 20 -1 1.5 1e+06 1.2345e-05 1.0000001 inf",
+            written(0.0f) + written(-0.0f) + written(20.0f) + written(-1.0f) + written(1.5f) + written(1e6f) +
+                written(1.2345e-5f) + written(1.0000001f) + written(std::numeric_limits<float>::infinity()));
 }
 
 }  // namespace

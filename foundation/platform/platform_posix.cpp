@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/platform/background_closer_posix.h"
 #include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
 
@@ -23,6 +24,17 @@ std::string homeLibraryDirectory() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return std::string();
   return std::string(home) + "/ldraw";
+}
+
+/// A descriptor that keeps the file PATH leads to from being freed while it is open, or -1 when
+/// there is none or the system has no such hold.
+int holdFile(const char* path) {
+#ifdef O_PATH
+  return open(path, O_PATH | O_CLOEXEC);
+#else
+  static_cast<void>(path);
+  return -1;
+#endif
 }
 
 FileIdentity identityOf(const struct stat& status) {
@@ -146,7 +158,15 @@ void adviseLargePages(void* memory, std::size_t size) {
 }
 
 bool replaceFile(const char* from, const char* to) {
-  return from != nullptr && to != nullptr && std::rename(from, to) == 0;
+  if (from == nullptr || to == nullptr) return false;
+  // The file replaced is held across the move and let go on another thread, which then frees its
+  // blocks: some file systems wait for the device to discard them.
+  const int replaced = holdFile(to);
+  const bool moved = std::rename(from, to) == 0;
+  const int error = errno;
+  if (replaced >= 0) BackgroundCloser::close(replaced);
+  errno = error;
+  return moved;
 }
 
 }  // namespace platform
