@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/platform/platform.h"
 #include "foundation/string_utils.h"
 
 StringArray::StringArray(uint32_t capacity, int32_t caseSensitive)
@@ -128,7 +129,7 @@ const char* StringArray::stringAtIndex(uint32_t index) const {
 const char* StringArray::operator[](uint32_t index) const { return stringAtIndex(index); }
 
 bool StringArray::readFile(const char* path) {
-  std::FILE* file = std::fopen(path, "r");
+  std::FILE* file = platform::openTextFile(path);
   if (file == nullptr) {
     return false;
   }

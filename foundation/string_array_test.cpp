@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "foundation/platform/fresh_folder_testing.h"
@@ -140,17 +142,17 @@ class ReadFileTest : public testing::Test {
   }
 
   void TearDown() override {
-    std::remove(Path().c_str());
-    std::remove(folder.c_str());
+    std::error_code error;
+    std::filesystem::remove_all(nativePath(folder), error);
   }
 
-  std::string Path() const { return folder + "/model.ldr"; }
+  // Named in UTF-8, as the tool takes names on every system.
+  std::string Path() const { return folder + "/модель.ldr"; }
 
   void Write(const std::string& contents) {
-    std::FILE* file = std::fopen(Path().c_str(), "wb");
-    ASSERT_NE(nullptr, file);
-    std::fwrite(contents.data(), 1, contents.size(), file);
-    std::fclose(file);
+    std::ofstream file(nativePath(Path()), std::ios::binary | std::ios::trunc);
+    file << contents;
+    ASSERT_TRUE(file.good());
   }
 
   // Reads the file into ARRAY and returns what went to stderr.

@@ -56,6 +56,10 @@ inline const char* describeError(int error) {
 /// kNotARegularFile. Returns null with errno set when it cannot be opened.
 std::FILE* openRegularFile(const char* path);
 
+/// Opens the file PATH for reading in text mode, as std::fopen does with mode "r". Returns null
+/// with errno set when it cannot be opened.
+std::FILE* openTextFile(const char* path);
+
 /// The size in bytes that the system reports for the open FILE; false when it reports none.
 bool reportedSize(std::FILE* file, unsigned long long* size);
 

@@ -85,6 +85,8 @@ std::FILE* openRegularFile(const char* path) {
   return file;
 }
 
+std::FILE* openTextFile(const char* path) { return path == nullptr ? nullptr : std::fopen(path, "r"); }
+
 bool reportedSize(std::FILE* file, unsigned long long* size) {
   struct stat status;
   if (file == nullptr || fstat(fileno(file), &status) != 0 || status.st_size < 0) return false;

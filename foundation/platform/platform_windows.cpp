@@ -205,6 +205,10 @@ std::FILE* openRegularFile(const char* path) {
   return file;
 }
 
+std::FILE* openTextFile(const char* path) {
+  return path == nullptr ? nullptr : _wfopen(wide(path).c_str(), L"r");
+}
+
 bool reportedSize(std::FILE* file, unsigned long long* size) {
   LARGE_INTEGER length;
   if (file == nullptr ||
