@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "loader/brx_line_scanner.h"
 
@@ -27,6 +28,12 @@ void appendNumber(float value, std::string* text) {
     text->append(number, whole.ptr);
     return;
   }
+  // A number that is not finite is written by the C library, whose words for it each system keeps.
+  if (!std::isfinite(value)) {
+    const int length = std::snprintf(number, sizeof number, "%g", static_cast<double>(value));
+    text->append(number, static_cast<std::size_t>(length));
+    return;
+  }
   // The general form with six significant digits is what "%g" writes, and a float converts to the
   // double that "%g" takes without rounding.
   const std::to_chars_result general =
@@ -34,7 +41,7 @@ void appendNumber(float value, std::string* text) {
   *general.ptr = '\0';
   float readBack = 0.0f;
   BRXLineScanner scanner(number);
-  if (!std::isfinite(value) || (scanner.readFloat(&readBack) && readBack == value)) {
+  if (scanner.readFloat(&readBack) && readBack == value) {
     text->append(number, general.ptr);
     return;
   }
