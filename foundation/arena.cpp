@@ -1,5 +1,6 @@
 #include "foundation/arena.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -13,6 +14,9 @@ namespace {
 constexpr std::size_t kBlockSize = std::size_t(16) << 20;
 // A request larger than this gets a block of its own, so that the current block's room is not lost.
 constexpr std::size_t kOwnBlockSize = kBlockSize / 4;
+// The current block's pages are made ready this far ahead of the room handed out, a large page at
+// a time, so that filling the block seldom waits for the system to clear a fresh page.
+constexpr std::size_t kPreparedAhead = std::size_t(2) << 20;
 
 }  // namespace
 
@@ -22,7 +26,7 @@ struct Arena::Block {
   std::max_align_t alignment;
 };
 
-Arena::Arena() : blocks(nullptr), next(nullptr), end(nullptr), allocated(0) {}
+Arena::Arena() : blocks(nullptr), next(nullptr), end(nullptr), prepared(nullptr), allocated(0) {}
 
 void Arena::dealloc() {
   while (blocks != nullptr) {
@@ -32,6 +36,7 @@ void Arena::dealloc() {
   }
   next = nullptr;
   end = nullptr;
+  prepared = nullptr;
   RefObject::dealloc();
 }
 
@@ -43,8 +48,21 @@ char* Arena::takeBlock(std::size_t size, bool current) {
   if (current) {
     next = room;
     end = room + size;
+    prepared = room;
   }
   return room;
+}
+
+bool Arena::wantsPreparing() const {
+  return prepared < end && (prepared <= next || static_cast<std::size_t>(prepared - next) < kPreparedAhead);
+}
+
+void Arena::prepareAhead() {
+  while (wantsPreparing()) {
+    const std::size_t size = std::min(kPreparedAhead, static_cast<std::size_t>(end - prepared));
+    platform::preparePages(prepared, size);
+    prepared += size;
+  }
 }
 
 void* Arena::allocate(std::size_t size, std::size_t alignment) {
@@ -58,6 +76,7 @@ void* Arena::allocate(std::size_t size, std::size_t alignment) {
   }
   char* result = next + padding;
   next = result + size;
+  if (wantsPreparing()) prepareAhead();
   return result;
 }
 

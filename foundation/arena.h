@@ -33,11 +33,18 @@ class Arena : public RefObject {
 
   /// Takes a block of SIZE bytes after its header; it becomes the current one if CURRENT.
   char* takeBlock(std::size_t size, bool current);
+  /// Whether the pages of the current block asked to be made ready end less than kPreparedAhead
+  /// past NEXT, before the end of the block.
+  bool wantsPreparing() const;
+  /// Asks for the pages of the current block up to kPreparedAhead past NEXT to be made ready.
+  void prepareAhead();
 
   Block* blocks;
   // The free room of the current block.
   char* next;
   char* end;
+  // Where the pages asked to be made ready end, in the current block.
+  char* prepared;
   std::size_t allocated;
 };
 

@@ -161,6 +161,11 @@ void handleInterruptions();
 /// hint: nothing else changes.
 void adviseLargePages(void* memory, std::size_t size);
 
+/// Has the system make the pages of the SIZE bytes at MEMORY, part of a block that is being filled,
+/// ready for writing on another thread, before the first write to them, without changing what
+/// they hold. Only a hint, done where the system can: the memory may be freed at any time.
+void preparePages(void* memory, std::size_t size);
+
 /// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure, with errno
 /// set to the reason. On POSIX the file replaced is freed on another thread, soon after.
 bool replaceFile(const char* from, const char* to);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/platform/background_closer_posix.h"
+#include "foundation/platform/background_tasks_posix.h"
 #include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
 
@@ -159,6 +159,8 @@ void adviseLargePages(void* memory, std::size_t size) {
 #endif
 }
 
+void preparePages(void* memory, std::size_t size) { BackgroundTasks::preparePages(memory, size); }
+
 bool replaceFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
   // The file replaced is held across the move and let go on another thread, which then frees its
@@ -166,7 +168,7 @@ bool replaceFile(const char* from, const char* to) {
   const int replaced = holdFile(to);
   const bool moved = std::rename(from, to) == 0;
   const int error = errno;
-  if (replaced >= 0) BackgroundCloser::close(replaced);
+  if (replaced >= 0) BackgroundTasks::close(replaced);
   errno = error;
   return moved;
 }

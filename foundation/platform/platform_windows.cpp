@@ -409,4 +409,7 @@ bool replaceFile(const char* from, const char* to) {
 // The system gives large pages only to processes with a privilege that users seldom hold.
 void adviseLargePages(void*, std::size_t) {}
 
+// Windows clears free pages ahead of demand on its own: nothing to do.
+void preparePages(void*, std::size_t) {}
+
 }  // namespace platform

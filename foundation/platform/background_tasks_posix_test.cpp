@@ -1,9 +1,10 @@
-#include "foundation/platform/background_closer_posix.h"
+#include "foundation/platform/background_tasks_posix.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
@@ -14,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using BackgroundCloserTest = PlatformTest;
+using BackgroundTasksTest = PlatformTest;
 
 bool isOpen(int descriptor) { return fcntl(descriptor, F_GETFD) != -1 || errno != EBADF; }
 
@@ -23,33 +24,48 @@ std::size_t openDescriptorCount() {
       std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
-TEST_F(BackgroundCloserTest, EveryDescriptorGivenIsClosedOnceItFinishes) {
+TEST_F(BackgroundTasksTest, EveryDescriptorGivenIsClosedOnceItFinishes) {
   std::vector<int> descriptors;
   for (int i = 0; i < 5; ++i) {
     descriptors.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
     ASSERT_GE(descriptors.back(), 0);
-    platform::BackgroundCloser::close(descriptors.back());
+    platform::BackgroundTasks::close(descriptors.back());
   }
-  platform::BackgroundCloser::finish();
+  platform::BackgroundTasks::finish();
   for (const int descriptor : descriptors) EXPECT_FALSE(isOpen(descriptor)) << descriptor;
   // It serves again after finishing.
   const int again = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  platform::BackgroundCloser::close(again);
-  platform::BackgroundCloser::finish();
+  platform::BackgroundTasks::close(again);
+  platform::BackgroundTasks::finish();
   EXPECT_FALSE(isOpen(again));
 }
 
 // The file that a move replaces is held until the move is done, then let go: once the closer has
 // finished, nothing of it stays open, and the new file is in its place.
-TEST_F(BackgroundCloserTest, FileReplacedByAMoveIsLetGo) {
+TEST_F(BackgroundTasksTest, FileReplacedByAMoveIsLetGo) {
   Write("car.kfs", "old");
   Write("new", "new");
   const std::size_t before = openDescriptorCount();
   ASSERT_TRUE(platform::replaceFile("new", "car.kfs"));
-  platform::BackgroundCloser::finish();
+  platform::BackgroundTasks::finish();
   EXPECT_EQ(before, openDescriptorCount());
   EXPECT_EQ("new", Read("car.kfs"));
   EXPECT_FALSE(fs::exists("new"));
+}
+
+// Pages made ready keep what they hold, whether they were written already or not, and a block
+// freed before its pages were made ready is no harm.
+TEST_F(BackgroundTasksTest, PreparedPagesKeepWhatTheyHold) {
+  const std::size_t size = std::size_t(8) << 20;
+  std::vector<char> block(size / 2, 'x');
+  block.resize(size);
+  platform::BackgroundTasks::preparePages(block.data(), block.size());
+  char* freed = new char[size];
+  platform::BackgroundTasks::preparePages(freed, size);
+  delete[] freed;
+  platform::BackgroundTasks::finish();
+  EXPECT_EQ(size / 2, static_cast<std::size_t>(std::count(block.begin(), block.end(), 'x')));
+  EXPECT_EQ(size / 2, static_cast<std::size_t>(std::count(block.begin(), block.end(), '\0')));
 }
 
 }  // namespace
