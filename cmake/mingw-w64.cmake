@@ -21,7 +21,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--stack,67108864")
 
 find_program(KNOBFLIP_WINE wine)
 if(KNOBFLIP_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${KNOBFLIP_WINE}")
+  # Through a runner that starts a program again where Wine ended it before it ran (see the script).
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/run-under-wine;${KNOBFLIP_WINE}")
   # Wine shows the build machine's root as drive Z:, where the tests find the real LDraw data
   # whatever their working directory.
   get_filename_component(knobflip_shared "${CMAKE_CURRENT_LIST_DIR}/../../shared" ABSOLUTE)

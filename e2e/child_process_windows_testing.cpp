@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <string>
 #include <thread>
 
 #include "e2e/child_process_testing.h"
@@ -99,6 +100,7 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
   const BOOL started =
       CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                      block.data(), wide(directory).c_str(), &startup, &process);
+  const DWORD startError = started ? 0 : GetLastError();
   // Only the child may hold the write ends now, so that the reads end when it does.
   CloseHandle(input);
   CloseHandle(outWrite);
@@ -120,5 +122,7 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
   }
   CloseHandle(outRead);
   CloseHandle(errRead);
+  // Told where a test shows what the child wrote, so that a child that never ran says why.
+  if (!started) result.err = "CreateProcess failed with error " + std::to_string(startError) + "\n";
   return result;
 }
