@@ -97,10 +97,16 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
   PROCESS_INFORMATION process = {};
   std::wstring line = wide(commandLine(program, arguments));
   std::wstring block = wide(environmentBlock(environment));
-  const BOOL started =
-      CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                     block.data(), wide(directory).c_str(), &startup, &process);
-  const DWORD startError = started ? 0 : GetLastError();
+  // Under load Wine now and then ends a new process before it has run, and the start fails: no test
+  // is about that, so the start is tried again, three times at most.
+  BOOL started = FALSE;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    started =
+        CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       block.data(), wide(directory).c_str(), &startup, &process);
+    if (!started) startError = GetLastError();
+  }
   // Only the child may hold the write ends now, so that the reads end when it does.
   CloseHandle(input);
   CloseHandle(outWrite);

@@ -181,8 +181,11 @@ EndToEndTest::Tree EndToEndTest::Snapshot(const std::string& relative) const {
     } else if (!entry.is_regular_file(error)) {
       // A pipe or device is not read: that could wait for ever.
       tree[name + "|"] = std::string();
+    } else if (std::ifstream file{entry.path(), std::ios::binary}) {
+      tree[name] = std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     } else {
-      tree[name] = Read((nativePath(relative) / nativePath(name)).generic_u8string());
+      // A file that is there but does not open, as one held by another open on Windows.
+      tree[name + "!"] = std::string();
     }
   }
   return tree;

@@ -52,8 +52,8 @@ class EndToEndTest : public ::testing::Test {
   std::string ReadText(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
   /// Every file and folder below RELATIVE, keyed by the path below it; folders appear as "name/",
-  /// pipes, devices and links that lead to no file or folder, which are not read, as "name|", both
-  /// with empty contents.
+  /// pipes, devices and links that lead to no file or folder, which are not read, as "name|", and
+  /// files that do not open as "name!", all with empty contents.
   Tree Snapshot(const std::string& relative = "") const;
   /// Every corrected copy (".kfs", ".kf2") below the work folder, read as text.
   Tree Copies() const;
