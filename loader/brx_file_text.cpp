@@ -19,6 +19,28 @@ constexpr std::size_t kBeyondLimit = 4096;
 // No file is read beyond this, whatever size is reported for it.
 constexpr std::size_t kReadLimit = std::numeric_limits<std::size_t>::max() / 2;
 
+// The buffer that a file of no reported size, or one that grew after it was opened, is read into;
+// it grows to hold the largest.
+std::vector<char>& grownBuffer() {
+  static std::vector<char> buffer(kFirstReadSize);
+  return buffer;
+}
+
+// Reads the rest of FILE, after the LENGTH bytes at READ, into grownBuffer after a copy of them, up
+// to LIMIT and a block beyond; returns the length of the whole.
+std::size_t readGrown(std::FILE* file, const char* read, std::size_t length, std::size_t limit) {
+  std::vector<char>& buffer = grownBuffer();
+  if (buffer.size() <= length)
+    buffer.resize(std::min(std::max(buffer.size() * 2, length + 1), limit + kBeyondLimit));
+  if (length != 0) std::memcpy(buffer.data(), read, length);
+  for (;;) {
+    length += std::fread(buffer.data() + length, 1, buffer.size() - length, file);
+    if (length < buffer.size() || length > limit) return length;
+    // A block beyond the limit shows that the file goes on; some files are read in blocks only.
+    buffer.resize(std::min(buffer.size() * 2, limit + kBeyondLimit));
+  }
+}
+
 }  // namespace
 
 BRXFileText::BRXFileText() : arena(nullptr), bytes(nullptr), length(0), next(0) {}
@@ -42,26 +64,32 @@ BRXFileText* BRXFileText::read(std::FILE* file, Arena* arena, int* error) {
   const std::size_t limit = reported < kReadLimit - kGrowthAllowance
                                 ? static_cast<std::size_t>(reported) + kGrowthAllowance
                                 : kReadLimit;
-  // Read into one buffer kept for every file, then copied into a text of the exact size: no file
-  // is read while another is.
-  static std::vector<char> buffer(kFirstReadSize);
-  // Unbuffered, the library reads straight into the buffer instead of through one of its own.
+  // Unbuffered, the library reads straight into the text instead of through a buffer of its own.
   std::setvbuf(file, nullptr, _IONBF, 0);
+  // A file that holds what its size says is read straight into a text of that size and one byte
+  // more, for the terminator of the last piece; its last read finds the end. One reported as
+  // empty, as those of /proc are, may take reads of whole blocks only.
+  char* bytes = nullptr;
   std::size_t length = 0;
-  for (;;) {
-    length += std::fread(buffer.data() + length, 1, buffer.size() - length, file);
-    if (length < buffer.size() || length > limit) break;
-    // A block beyond the limit shows that the file goes on; some files are read in blocks only.
-    buffer.resize(std::min(buffer.size() * 2, limit + kBeyondLimit));
+  if (reported != 0) {
+    const std::size_t expected = static_cast<std::size_t>(reported);
+    bytes = static_cast<char*>(arena->allocate(expected + 1, 1));
+    length = std::fread(bytes, 1, expected + 1, file);
+    if (length <= expected) bytes[length] = '\0';
+  }
+  if (reported == 0 || length > static_cast<std::size_t>(reported)) {
+    // It has grown since it was opened, or gives no size: read on into a buffer of growing size.
+    length = readGrown(file, bytes, length, limit);
+    if (length <= limit) bytes = arena->copyText(grownBuffer().data(), length);
   }
   if (length > limit) {
     *error = EFBIG;
     length = 0;
+    bytes = arena->copyText("", 0);
   } else if (std::ferror(file)) {
     *error = errno != 0 ? errno : EIO;
   }
-  // One byte more, for the terminator of the last piece.
-  text->bytes = arena->copyText(buffer.data(), length);
+  text->bytes = bytes;
   text->length = length;
   return text;
 }
