@@ -26,6 +26,9 @@ const char kSectionStart[] = "0 FILE ";
 // Room for what the temporary name adds to the copy's path, and more.
 const std::size_t kTemporaryNameRoom = 32;
 
+// The buffer that a copy is written through.
+const std::size_t kWriteBufferSize = 64 * 1024;
+
 // The text of REFERENCE with its sub-file name changed to the name of the copy for TRANSFORM.
 std::string redirectedLine(BRXModelLine* reference, const Mat4& transform) {
   const char* text = reference->getLine();
@@ -128,12 +131,15 @@ bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat
                              TypedObjectArray<BRXModelLine>* redirects,
                              const std::vector<const SectionVariants::Variant*>& held) {
   std::vector<char> temporary(path.size() + kTemporaryNameRoom);
+  // A large copy goes out in few writes through this buffer, which outlives the stream.
+  std::vector<char> buffer(kWriteBufferSize);
   errno = 0;
   std::FILE* file = platform::createTemporaryBeside(path.c_str(), temporary.data(), temporary.size());
   if (file == nullptr) {
     fail(kCannotWrite, path, platform::describeError(errno));
     return false;
   }
+  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
   bool complete = writeContent(file, model, transform, redirects, held) && std::fflush(file) == 0;
   int error = errno;
   if (std::fclose(file) != 0 && complete) {
