@@ -1,5 +1,6 @@
 #include "app/stud_scan.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -33,8 +34,10 @@ void StudScan::dealloc() {
 
 bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
   const int orientation = static_cast<int>(orientationOf(transform));
-  // Node-based: the reference stays valid while the recursion adds further models.
-  ModelState& state = states[model];
+  // Growing a deque at its end leaves the reference valid while the recursion adds further models.
+  const std::size_t serial = model->getSerial();
+  if (states.size() <= serial) states.resize(serial + 1);
+  ModelState& state = states[serial];
   if (state.scanning) {
     if (!state.cycleReported[orientation]) {
       std::printf("Circular reference to %s ignored.\n", shownName(model).c_str());

@@ -2,7 +2,7 @@
 #define KNOBFLIP_APP_STUD_SCAN_H
 
 #include <cstdint>
-#include <unordered_map>
+#include <deque>
 
 #include "app/mirroring.h"
 #include "foundation/mat4.h"
@@ -56,7 +56,8 @@ class StudScan : public RefObject {
   bool decide(BRXModel* model, const Mat4& transform, ModelState& state);
 
   CopyWriter* writer;
-  std::unordered_map<BRXModel*, ModelState> states;
+  // By model serial.
+  std::deque<ModelState> states;
   // References between the command-line file and the model being scanned.
   int32_t depth;
   bool correctsMPD;

@@ -13,6 +13,7 @@
 #include "loader/brx_file_text.h"
 
 int32_t BRXModel::modelCount = 0;
+uint32_t BRXModel::modelsMade = 0;
 
 BRXModel::BRXModel()
     : filename(nullptr),
@@ -25,6 +26,7 @@ BRXModel::BRXModel()
       ownLineCount(0),
       currentSection(nullptr),
       nestingDepth(0),
+      serial(modelsMade++),
       foundInParts(false),
       subFileUnreadable(false),
       mpdReadStarted(false),
@@ -53,6 +55,7 @@ BRXModel::BRXModel(const BRXModel& source)
       ownLineCount(source.ownLineCount),
       currentSection(nullptr),
       nestingDepth(source.nestingDepth),
+      serial(modelsMade++),
       foundInParts(source.foundInParts),
       subFileUnreadable(source.subFileUnreadable),
       mpdReadStarted(source.mpdReadStarted),

@@ -133,6 +133,9 @@ class BRXModel : public RefObject {
   static bool isLibraryDirectory(const char* directory);
   /// How many models are alive in the process.
   static int32_t getModelCount() { return modelCount; }
+  /// Distinct for every model the process makes, counted from 0 in the order made: an index for
+  /// tables kept per model.
+  uint32_t getSerial() const { return serial; }
 
   BRXModel* getRootModel() const { return rootModel; }
   bool isPart() const { return part; }
@@ -164,6 +167,7 @@ class BRXModel : public RefObject {
   void raiseUnreadableFile(const char* path, const char* what, int errorNumber);
 
   static int32_t modelCount;
+  static uint32_t modelsMade;
 
   char* filename;
   char* name;
@@ -178,6 +182,7 @@ class BRXModel : public RefObject {
   BRXModel* currentSection;
   // References between the root and this model, for the nesting limit.
   int32_t nestingDepth;
+  const uint32_t serial;
   unsigned foundInParts : 1;
   // Set when the last sub-file search found the file but could not open it.
   unsigned subFileUnreadable : 1;
