@@ -1,7 +1,5 @@
 #include "foundation/platform/background_tasks_posix.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,8 +9,9 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <system_error>
 #include <thread>
+
+#include "foundation/platform/platform.h"
 
 namespace platform {
 namespace {
@@ -78,24 +77,12 @@ void performPending() {
 
 void finishAtExit() { BackgroundTasks::finish(); }
 
-// Starts the thread with every signal held back, as it inherits the mask of the thread that starts it.
 bool startThread(Worker& state) {
   static const bool registered = std::atexit(finishAtExit) == 0;
   if (!registered) return false;
   if (state.thread.joinable()) state.thread.join();
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  bool started = true;
-  try {
-    state.thread = std::thread(performPending);
-  } catch (const std::system_error&) {
-    started = false;
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  state.running = started;
-  return started;
+  state.running = startThreadHoldingSignals(&state.thread, performPending);
+  return state.running;
 }
 
 // Queues TASK; false when no thread can start to perform it.

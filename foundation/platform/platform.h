@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 /// Operating-system services beyond the C library. Each function has one implementation per
@@ -169,6 +170,11 @@ void preparePages(void* memory, std::size_t size);
 /// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure, with errno
 /// set to the reason. On POSIX the file replaced is freed on another thread, soon after.
 bool replaceFile(const char* from, const char* to);
+
+/// Starts BODY on a new thread, stored in THREAD, that holds back every signal so that they reach
+/// the thread that handles them (nothing to hold back on Windows). Returns false when no thread
+/// can start.
+bool startThreadHoldingSignals(std::thread* thread, void (*body)());
 
 }  // namespace platform
 

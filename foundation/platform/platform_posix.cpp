@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "foundation/platform/background_tasks_posix.h"
@@ -171,6 +175,22 @@ bool replaceFile(const char* from, const char* to) {
   if (replaced >= 0) BackgroundTasks::close(replaced);
   errno = error;
   return moved;
+}
+
+// A new thread inherits the mask of the thread that starts it.
+bool startThreadHoldingSignals(std::thread* thread, void (*body)()) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  bool started = true;
+  try {
+    *thread = std::thread(body);
+  } catch (const std::system_error&) {
+    started = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return started;
 }
 
 }  // namespace platform

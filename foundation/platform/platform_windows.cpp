@@ -412,4 +412,13 @@ void adviseLargePages(void*, std::size_t) {}
 // Windows clears free pages ahead of demand on its own: nothing to do.
 void preparePages(void*, std::size_t) {}
 
+bool startThreadHoldingSignals(std::thread* thread, void (*body)()) {
+  try {
+    *thread = std::thread(body);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace platform
