@@ -6,6 +6,7 @@
 #include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
 
+class BRXModel;
 class BRXRootModel;
 
 /// The files a loaded model tree was read from: the root model's and every sub-model's. A corrected
@@ -23,7 +24,7 @@ class OriginalFiles : public RefObject {
   ~OriginalFiles() override = default;
 
  private:
-  void note(const char* path);
+  void note(BRXModel* model);
 
   // Each file is looked at once, however many copies are checked against it.
   std::set<platform::FileIdentity> identities;

@@ -348,6 +348,12 @@ int getc(FILE* stream) {
   return realGetc(stream);
 }
 
+ssize_t read(int descriptor, void* data, size_t size) {
+  if (isFileDescriptor(descriptor) && shouldFail(kRead, "read", pathOfDescriptor(descriptor))) return -1;
+  static auto realRead = real<ssize_t (*)(int, void*, size_t)>("read");
+  return realRead(descriptor, data, size);
+}
+
 size_t fread(void* data, size_t size, size_t count, FILE* stream) {
   if (isFileStream(stream) && shouldFail(kRead, "fread", pathOfStream(stream))) {
     return static_cast<size_t>(failStream(stream, 0));

@@ -26,15 +26,27 @@ std::vector<char>& grownBuffer() {
   return buffer;
 }
 
+// Reads FILE into BUFFER until SIZE bytes are in, the file ends or a read fails (ERROR gets the
+// reason); a read that comes back short once ENOUGH bytes are in ends it too. Returns the length.
+std::size_t readInto(std::FILE* file, char* buffer, std::size_t size, std::size_t enough, int* error) {
+  std::size_t length = 0;
+  while (length < size) {
+    const std::size_t count = platform::readFromFile(file, buffer + length, size - length, error);
+    length += count;
+    if (count == 0 || length >= enough) break;
+  }
+  return length;
+}
+
 // Reads the rest of FILE, after the LENGTH bytes at READ, into grownBuffer after a copy of them, up
 // to LIMIT and a block beyond; returns the length of the whole.
-std::size_t readGrown(std::FILE* file, const char* read, std::size_t length, std::size_t limit) {
+std::size_t readGrown(std::FILE* file, const char* read, std::size_t length, std::size_t limit, int* error) {
   std::vector<char>& buffer = grownBuffer();
   if (buffer.size() <= length)
     buffer.resize(std::min(std::max(buffer.size() * 2, length + 1), limit + kBeyondLimit));
   if (length != 0) std::memcpy(buffer.data(), read, length);
   for (;;) {
-    length += std::fread(buffer.data() + length, 1, buffer.size() - length, file);
+    length += readInto(file, buffer.data() + length, buffer.size() - length, buffer.size(), error);
     if (length < buffer.size() || length > limit) return length;
     // A block beyond the limit shows that the file goes on; some files are read in blocks only.
     buffer.resize(std::min(buffer.size() * 2, limit + kBeyondLimit));
@@ -43,7 +55,8 @@ std::size_t readGrown(std::FILE* file, const char* read, std::size_t length, std
 
 }  // namespace
 
-BRXFileText::BRXFileText() : arena(nullptr), bytes(nullptr), length(0), next(0) {}
+BRXFileText::BRXFileText()
+    : arena(nullptr), bytes(nullptr), length(0), next(0), facts{0, {0, 0}}, factsKnown(false) {}
 
 void BRXFileText::dealloc() {
   releaseObject(arena);
@@ -52,42 +65,40 @@ void BRXFileText::dealloc() {
   RefObject::dealloc();
 }
 
-BRXFileText* BRXFileText::read(std::FILE* file, Arena* arena, int* error) {
+BRXFileText* BRXFileText::read(std::FILE* file, Arena* arena, int* error, const platform::FileFacts* opened) {
   BRXFileText* text = new BRXFileText();
   text->arena = retainObject(arena);
   *error = 0;
   if (file == nullptr) return text;
+  if (opened != nullptr) text->facts = *opened;
+  text->factsKnown = opened != nullptr || platform::describeOpenFile(file, &text->facts);
   // A file is read to its reported size and the allowance beyond, so that one that never ends (as
   // some files of /proc do) cannot fill the memory.
-  unsigned long long reported = 0;
-  platform::reportedSize(file, &reported);
+  const unsigned long long reported = text->factsKnown ? text->facts.size : 0;
   const std::size_t limit = reported < kReadLimit - kGrowthAllowance
                                 ? static_cast<std::size_t>(reported) + kGrowthAllowance
                                 : kReadLimit;
-  // Unbuffered, the library reads straight into the text instead of through a buffer of its own.
-  std::setvbuf(file, nullptr, _IONBF, 0);
   // A file that holds what its size says is read straight into a text of that size and one byte
-  // more, for the terminator of the last piece; its last read finds the end. One reported as
-  // empty, as those of /proc are, may take reads of whole blocks only.
+  // more, for the terminator of the last piece; the read that comes back short there has met the
+  // end, as the system reads a regular file in full up to its end. One reported as empty, as those
+  // of /proc are, may take reads of whole blocks only.
   char* bytes = nullptr;
   std::size_t length = 0;
   if (reported != 0) {
     const std::size_t expected = static_cast<std::size_t>(reported);
     bytes = static_cast<char*>(arena->allocate(expected + 1, 1));
-    length = std::fread(bytes, 1, expected + 1, file);
+    length = readInto(file, bytes, expected + 1, expected, error);
     if (length <= expected) bytes[length] = '\0';
   }
-  if (reported == 0 || length > static_cast<std::size_t>(reported)) {
+  if (*error == 0 && (reported == 0 || length > static_cast<std::size_t>(reported))) {
     // It has grown since it was opened, or gives no size: read on into a buffer of growing size.
-    length = readGrown(file, bytes, length, limit);
+    length = readGrown(file, bytes, length, limit, error);
     if (length <= limit) bytes = arena->copyText(grownBuffer().data(), length);
   }
   if (length > limit) {
     *error = EFBIG;
     length = 0;
     bytes = arena->copyText("", 0);
-  } else if (std::ferror(file)) {
-    *error = errno != 0 ? errno : EIO;
   }
   text->bytes = bytes;
   text->length = length;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
 
 class Arena;
@@ -28,11 +29,16 @@ class BRXFileText : public RefObject {
   /// it is read): 1 MiB.
   static constexpr std::size_t kGrowthAllowance = 1024 * 1024;
 
-  /// A new text (count 1, owned by the caller) holding what is left of FILE, or nothing for null,
-  /// in ARENA, which it retains. ERROR gets 0, the errno of a read error that ended the text before
-  /// the end of the file, or EFBIG, with an empty text, when the file holds more than its reported
-  /// size and the allowance.
-  static BRXFileText* read(std::FILE* file, Arena* arena, int* error);
+  /// A new text (count 1, owned by the caller) holding FILE, which nothing was read from yet, or
+  /// nothing for null, in ARENA, which it retains. OPENED, when given, is what the system reported
+  /// of FILE as it opened; otherwise the system is asked here. ERROR gets 0, the errno of a read
+  /// error that ended the text before the end of the file, or EFBIG, with an empty text, when the
+  /// file holds more than its reported size and the allowance.
+  static BRXFileText* read(std::FILE* file, Arena* arena, int* error,
+                           const platform::FileFacts* opened = nullptr);
+
+  /// What the system reported of the file the text was read from; null when it reported nothing.
+  const platform::FileFacts* getFileFacts() const { return factsKnown ? &facts : nullptr; }
 
   /// Cuts the next piece, from the first one on, into PIECE; false after the last.
   bool nextPiece(Piece* piece);
@@ -49,6 +55,8 @@ class BRXFileText : public RefObject {
   std::size_t length;
   // Where the next piece starts.
   std::size_t next;
+  platform::FileFacts facts;
+  bool factsKnown;
 };
 
 #endif

@@ -11,11 +11,12 @@
 
 namespace {
 
-// The pieces of the text read from FILE, each ended by "|", and the error of the read.
-std::string piecesOf(std::FILE* file) {
+// The pieces of the text read from FILE, each ended by "|", and the error of the read; OPENED as
+// BRXFileText::read takes it.
+std::string piecesOf(std::FILE* file, const platform::FileFacts* opened = nullptr) {
   Arena* arena = new Arena();
   int error = -1;
-  BRXFileText* text = BRXFileText::read(file, arena, &error);
+  BRXFileText* text = BRXFileText::read(file, arena, &error, opened);
   std::string pieces;
   BRXFileText::Piece piece;
   while (text->nextPiece(&piece)) pieces += std::string(piece.text) + "|";
@@ -41,6 +42,36 @@ TEST(BRXFileTextTest, ReadsTheFileWholeAsItIsWhenRead) {
   std::fclose(appending);
   EXPECT_EQ("0 a|0 b|0 c|0 d| error 0", piecesOf(file));
   std::fclose(file);
+}
+
+// What the open reported of a file is its size no longer once the file changes before it is read:
+// the text is the file as read, and the allowance counts from the size reported at the open.
+TEST(BRXFileTextTest, ReadsOnFromTheSizeReportedAtTheOpen) {
+  const std::string beyondAllowance(BRXFileText::kGrowthAllowance + 1, 'x');
+  const struct {
+    const char* name;
+    std::string appended;
+    std::string expected;
+  } rows[] = {
+      {"unchanged", "", "0 a|0 b| error 0"},
+      {"grown", "0 c\n", "0 a|0 b|0 c| error 0"},
+      {"grown beyond the allowance", beyondAllowance, " error " + std::to_string(EFBIG)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder folder;
+    const std::string path = folder.write("car.ldr", "0 a\n0 b\n");
+    platform::FileFacts opened;
+    std::FILE* file = platform::openRegularFile(path.c_str(), &opened);
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(8u, opened.size);
+    std::FILE* appending = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(nullptr, appending);
+    std::fputs(row.appended.c_str(), appending);
+    std::fclose(appending);
+    EXPECT_EQ(row.expected, piecesOf(file, &opened));
+    std::fclose(file);
+  }
 }
 
 }  // namespace

@@ -26,9 +26,11 @@ BRXModel::BRXModel()
       ownLineCount(0),
       currentSection(nullptr),
       nestingDepth(0),
+      fileIdentity{0, 0},
       serial(modelsMade++),
       foundInParts(false),
       subFileUnreadable(false),
+      identified(false),
       mpdReadStarted(false),
       mpdParseStarted(false),
       actionSeen(false),
@@ -55,9 +57,11 @@ BRXModel::BRXModel(const BRXModel& source)
       ownLineCount(source.ownLineCount),
       currentSection(nullptr),
       nestingDepth(source.nestingDepth),
+      fileIdentity(source.fileIdentity),
       serial(modelsMade++),
       foundInParts(source.foundInParts),
       subFileUnreadable(source.subFileUnreadable),
+      identified(source.identified),
       mpdReadStarted(source.mpdReadStarted),
       mpdParseStarted(source.mpdParseStarted),
       actionSeen(source.actionSeen),
@@ -234,9 +238,15 @@ bool BRXModel::read(std::FILE* file) {
   // A model outside any tree keeps its lines in an arena of its own.
   Arena* arena = retainObject(getLineArena());
   if (arena == nullptr) arena = new Arena();
-  BRXFileText* text = BRXFileText::read(file, arena, &error);
+  platform::FileFacts opened;
+  const bool known = takeOpenedFile(file, &opened);
+  BRXFileText* text = BRXFileText::read(file, arena, &error, known ? &opened : nullptr);
   if (file != nullptr) {
     std::fclose(file);
+  }
+  if (const platform::FileFacts* facts = text->getFileFacts()) {
+    fileIdentity = facts->identity;
+    identified = true;
   }
   int32_t lineNumber = 0;
   bool continuing = false;
@@ -308,6 +318,16 @@ std::unordered_set<std::string>* BRXModel::getMissingSubFiles() {
     return nullptr;
   }
   return rootModel->getMissingSubFiles();
+}
+
+void BRXModel::noteOpenedFile(std::FILE* file, const platform::FileFacts& facts) {
+  if (rootModel != nullptr && rootModel != this) {
+    rootModel->noteOpenedFile(file, facts);
+  }
+}
+
+bool BRXModel::takeOpenedFile(std::FILE* file, platform::FileFacts* facts) {
+  return rootModel != nullptr && rootModel != this && rootModel->takeOpenedFile(file, facts);
 }
 
 bool BRXModel::isFirstUnreadableFile(const char* path) {

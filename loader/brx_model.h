@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
 #include "foundation/typed_object_array.h"
 #include "loader/brx_line.h"
@@ -126,6 +127,12 @@ class BRXModel : public RefObject {
   /// The sub-file names searched for in vain while the tree loads (cache keys in lower case), so
   /// that a name many lines give is searched once; null outside a load of a tree.
   virtual std::unordered_set<std::string>* getMissingSubFiles();
+  /// Notes FACTS, what the system reported of FILE as it opened, for the read of FILE that follows
+  /// its open, so that the system need not be asked again; nothing outside a tree.
+  virtual void noteOpenedFile(std::FILE* file, const platform::FileFacts& facts);
+  /// Writes what the system reported of FILE as it opened into FACTS when FILE is the file noted
+  /// last; false otherwise. The file noted is forgotten either way.
+  virtual bool takeOpenedFile(std::FILE* file, platform::FileFacts* facts);
 
   /// The LDraw library directory, settled on the first call for the whole process; "" when none.
   static const char* libraryDirectory();
@@ -152,6 +159,12 @@ class BRXModel : public RefObject {
   /// (blanks collapsed, '\' kept); null for every other model.
   const char* getSectionName() const { return sectionName; }
   bool isSection() const { return sectionName != nullptr; }
+  /// Writes the identity of the file the model was read from, as it was read, into IDENTITY; false
+  /// when the system did not tell it.
+  bool getFileIdentity(platform::FileIdentity* identity) const {
+    if (identified) *identity = fileIdentity;
+    return identified;
+  }
 
  protected:
   friend class BRXRootModel;
@@ -182,10 +195,13 @@ class BRXModel : public RefObject {
   BRXModel* currentSection;
   // References between the root and this model, for the nesting limit.
   int32_t nestingDepth;
+  // Of the file the model was read from, when identified is set.
+  platform::FileIdentity fileIdentity;
   const uint32_t serial;
   unsigned foundInParts : 1;
   // Set when the last sub-file search found the file but could not open it.
   unsigned subFileUnreadable : 1;
+  unsigned identified : 1;
   unsigned mpdReadStarted : 1;
   unsigned mpdParseStarted : 1;
   unsigned actionSeen : 1;

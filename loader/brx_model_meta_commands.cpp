@@ -64,6 +64,8 @@ void BRXModel::noteComment(BRXCommentLine* line) {
     if (cache != nullptr && cache->objectForKey(section.c_str()) == nullptr) {
       BRXModel* sectionModel = new BRXModel();
       sectionModel->setFilename(filename);
+      sectionModel->fileIdentity = fileIdentity;
+      sectionModel->identified = identified;
       sectionModel->nestingDepth = nestingDepth + 1;
       if (registerSubModel(sectionModel, section.c_str(), nullptr)) {
         currentSection = sectionModel;
@@ -99,6 +101,8 @@ void BRXModel::noteOwnSection(const std::string& section) {
   }
   BRXModel* sectionModel = new BRXModel();
   sectionModel->setFilename(filename);
+  sectionModel->fileIdentity = fileIdentity;
+  sectionModel->identified = identified;
   sectionModel->setName(key.c_str());
   sectionModel->sectionName = duplicateString(section.c_str());
   sectionModel->nestingDepth = nestingDepth + 1;

@@ -75,8 +75,10 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
 
 std::FILE* BRXModel::openSubFile(const char* subName, char* path) {
   BRXSubFilePlace place;
+  platform::FileFacts facts;
   std::FILE* file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kTextBufferSize, &place,
-                                              getWorkingDirectory());
+                                              getWorkingDirectory(), &facts);
+  if (file != nullptr) noteOpenedFile(file, facts);
   subFileUnreadable = place == BRXSubFileUnreadable;
   if (subFileUnreadable) {
     const int reason = errno;

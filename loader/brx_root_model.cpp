@@ -13,6 +13,8 @@ BRXRootModel::BRXRootModel()
       subModelCache(nullptr),
       treeModels(nullptr),
       lineArena(nullptr),
+      openedFile(nullptr),
+      openedFacts{0, {0, 0}},
       lowResStuds(false),
       blackEdges(false),
       sectionsPerFile(false),
@@ -26,6 +28,8 @@ BRXRootModel::BRXRootModel(const BRXRootModel& source)
       subModelCache(retainObject(source.subModelCache)),
       treeModels(nullptr),
       lineArena(nullptr),
+      openedFile(nullptr),
+      openedFacts{0, {0, 0}},
       lowResStuds(source.lowResStuds),
       blackEdges(source.blackEdges),
       sectionsPerFile(source.sectionsPerFile),
@@ -102,12 +106,14 @@ bool BRXRootModel::load(const char* path) {
     raiseFatalError(BRXErrorGeneral, "Could not find LDraw directory.");
     return false;
   }
-  std::FILE* file = platform::openRegularFile(path);
+  platform::FileFacts facts;
+  std::FILE* file = platform::openRegularFile(path, &facts);
   rootModel = this;
   if (file == nullptr) {
     raiseFatalError(BRXErrorFileNotFound, "Could not find main model file.");
     return false;
   }
+  noteOpenedFile(file, facts);
   // Asked once for the whole tree: the sub-files named as given are searched from here, and the
   // working directory does not change while the tree loads.
   char directory[kTextBufferSize];
@@ -124,6 +130,18 @@ bool BRXRootModel::load(const char* path) {
 
 std::unordered_set<std::string>* BRXRootModel::getMissingSubFiles() {
   return loading ? &missingSubFiles : nullptr;
+}
+
+void BRXRootModel::noteOpenedFile(std::FILE* file, const platform::FileFacts& facts) {
+  openedFile = file;
+  openedFacts = facts;
+}
+
+bool BRXRootModel::takeOpenedFile(std::FILE* file, platform::FileFacts* facts) {
+  const bool noted = file != nullptr && file == openedFile;
+  if (noted) *facts = openedFacts;
+  openedFile = nullptr;
+  return noted;
 }
 
 const char* BRXRootModel::getWorkingDirectory() {

@@ -34,6 +34,8 @@ class BRXRootModel : public BRXModel {
   Arena* getLineArena() override;
   const char* getWorkingDirectory() override;
   std::unordered_set<std::string>* getMissingSubFiles() override;
+  void noteOpenedFile(std::FILE* file, const platform::FileFacts& facts) override;
+  bool takeOpenedFile(std::FILE* file, platform::FileFacts* facts) override;
 
   /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
   /// an error-level report, when there is no library directory or the file does not open.
@@ -62,6 +64,9 @@ class BRXRootModel : public BRXModel {
   std::string workingDirectory;
   // Kept while the tree loads, when the folder listings stay as they are; empty otherwise.
   std::unordered_set<std::string> missingSubFiles;
+  // The file opened last for the tree, until it is read, and what the system reported of it.
+  std::FILE* openedFile;
+  platform::FileFacts openedFacts;
   unsigned lowResStuds : 1;
   unsigned blackEdges : 1;
   unsigned sectionsPerFile : 1;

@@ -33,7 +33,8 @@ std::string subFileCandidate(BRXSubFilePlace place, const char* libraryDirectory
 }
 
 std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* name, char* path,
-                                     std::size_t size, BRXSubFilePlace* place, const char* workingDirectory) {
+                                     std::size_t size, BRXSubFilePlace* place, const char* workingDirectory,
+                                     platform::FileFacts* facts) {
   *place = BRXSubFileNowhere;
   std::string candidate;
   std::string refused;
@@ -47,7 +48,7 @@ std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* n
     }
     // The open writes a path only for an entry that it found.
     path[0] = '\0';
-    std::FILE* file = platform::openListedAnyCaseFrom(workingDirectory, candidate.c_str(), path, size);
+    std::FILE* file = platform::openListedAnyCaseFrom(workingDirectory, candidate.c_str(), path, size, facts);
     if (file == nullptr) {
       // Taken before anything else can change it: the reason shown must be that of the open.
       const int reason = errno;

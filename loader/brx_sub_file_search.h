@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/platform/platform.h"
+
 /// The places where a sub-file reference is searched, in the order they are tried.
 enum BRXSubFilePlace : int {
   BRXSubFileAsGiven = 0,
@@ -27,9 +29,11 @@ std::string subFileCandidate(BRXSubFilePlace place, const char* libraryDirectory
 /// read): PATH then names it as found on disk and errno gives the reason of its failed open
 /// (platform::describeError gives the words). Candidates that the folder listings lack are passed
 /// over without trying them on disk. NAME as given is searched from WORKINGDIRECTORY when it is
-/// known (the working directory, as the system reports it), else the system is asked.
+/// known (the working directory, as the system reports it), else the system is asked. FACTS, when
+/// given, gets what the system reported of the file opened.
 std::FILE* openFirstSubFileCandidate(const char* libraryDirectory, const char* name, char* path,
                                      std::size_t size, BRXSubFilePlace* place,
-                                     const char* workingDirectory = nullptr);
+                                     const char* workingDirectory = nullptr,
+                                     platform::FileFacts* facts = nullptr);
 
 #endif

@@ -222,10 +222,10 @@ bool changeDirectoryAnyCase(const char* path) {
   return resolveAnyCase(path, true, &resolved) == Match::kFound && chdir(resolved.c_str()) == 0;
 }
 
-std::FILE* openAnyCase(const char* path, char* found, std::size_t size) {
+std::FILE* openAnyCase(const char* path, char* found, std::size_t size, FileFacts* facts) {
   // A case-insensitive match has the length of PATH, so a PATH that does not fit never will.
   if (path == nullptr || std::strlen(path) >= size) return nullptr;
-  std::FILE* file = openRegularFile(path);
+  std::FILE* file = openRegularFile(path, facts);
   // Any other reason than a missing entry means that PATH is there as written, also as something
   // that is no regular file.
   if (file != nullptr || (errno != ENOENT && errno != ENOTDIR)) {
@@ -239,16 +239,17 @@ std::FILE* openAnyCase(const char* path, char* found, std::size_t size) {
     errno = ENOENT;
     return nullptr;
   }
-  file = openRegularFile(resolved.c_str());
+  file = openRegularFile(resolved.c_str(), facts);
   copyBounded(resolved, found, size);
   return file;
 }
 
-std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size) {
-  return openListedAnyCaseFrom(nullptr, path, found, size);
+std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size, FileFacts* facts) {
+  return openListedAnyCaseFrom(nullptr, path, found, size, facts);
 }
 
-std::FILE* openListedAnyCaseFrom(const char* workingDirectory, const char* path, char* found, std::size_t size) {
+std::FILE* openListedAnyCaseFrom(const char* workingDirectory, const char* path, char* found, std::size_t size,
+                                 FileFacts* facts) {
   if (path == nullptr || std::strlen(path) >= size) return nullptr;
   std::string resolved;
   switch (resolveListed(path, workingDirectory, &resolved)) {
@@ -256,11 +257,11 @@ std::FILE* openListedAnyCaseFrom(const char* workingDirectory, const char* path,
       errno = ENOENT;
       return nullptr;
     case Match::kUnlisted:
-      return openAnyCase(path, found, size);
+      return openAnyCase(path, found, size, facts);
     case Match::kFound:
       break;
   }
-  std::FILE* file = openRegularFile(resolved.c_str());
+  std::FILE* file = openRegularFile(resolved.c_str(), facts);
   copyBounded(resolved, found, size);
   return file;
 }

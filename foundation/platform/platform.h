@@ -52,17 +52,43 @@ inline const char* describeError(int error) {
   return std::strerror(error != 0 ? error : EIO);
 }
 
+/// Which existing file a path leads to, as the file system resolves paths (links, letter case, "..");
+/// two paths lead to the same file exactly when their identities are equal.
+struct FileIdentity {
+  unsigned long long volume;
+  unsigned long long index;
+
+  bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+  bool operator<(const FileIdentity& other) const {
+    return volume != other.volume ? volume < other.volume : index < other.index;
+  }
+};
+
+/// What the system reports of an open regular file.
+struct FileFacts {
+  /// Its size in bytes.
+  unsigned long long size;
+  FileIdentity identity;
+};
+
 /// Opens the file PATH for reading in binary mode without ever waiting on it: only a regular file
 /// (or a link to one) opens, and nothing else is read from; anything else gives null with errno
-/// kNotARegularFile. Returns null with errno set when it cannot be opened.
-std::FILE* openRegularFile(const char* path);
+/// kNotARegularFile. Returns null with errno set when it cannot be opened. FACTS, when given, gets
+/// what the system reported of the file as it opened.
+std::FILE* openRegularFile(const char* path, FileFacts* facts = nullptr);
+
+/// Writes what the system reports of the open FILE into FACTS; false when it reports nothing.
+bool describeOpenFile(std::FILE* file, FileFacts* facts);
+
+/// Reads the next bytes of FILE, up to SIZE of them, into BUFFER with one request to the system,
+/// past the stream's own buffer: nothing may have been read from FILE through the stream. Returns
+/// how many were read, 0 at the end of the file and on failure; ERROR gets 0, or the reason of
+/// the failure.
+std::size_t readFromFile(std::FILE* file, void* buffer, std::size_t size, int* error);
 
 /// Opens the file PATH for reading in text mode, as std::fopen does with mode "r". Returns null
 /// with errno set when it cannot be opened.
 std::FILE* openTextFile(const char* path);
-
-/// The size in bytes that the system reports for the open FILE; false when it reports none.
-bool reportedSize(std::FILE* file, unsigned long long* size);
 
 /// Removes the file PATH; never a folder. False on failure, with errno set to the reason.
 bool removeFile(const char* path);
@@ -73,18 +99,24 @@ bool removeFile(const char* path);
 /// relative stays relative) into FOUND of SIZE bytes. Returns null when nothing matches or FOUND is
 /// too small; where an entry matches but does not open, FOUND gets its path as found on disk all the
 /// same and errno the reason of the failed open. Each folder is listed at most once per process, so
-/// an entry made later is found only under its exact name.
-std::FILE* openAnyCase(const char* path, char* found, std::size_t size);
+/// an entry made later is found only under its exact name. FACTS as for openRegularFile.
+std::FILE* openAnyCase(const char* path, char* found, std::size_t size, FileFacts* facts);
+inline std::FILE* openAnyCase(const char* path, char* found, std::size_t size) {
+  return openAnyCase(path, found, size, nullptr);
+}
 
 /// Opens PATH as openAnyCase does, except that where the folder listings show no entry that
 /// matches, nothing is tried on disk: an entry made after its folder was listed is not found. Where
 /// a folder on the way cannot be listed, PATH is opened as openAnyCase opens it.
-std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size);
+std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size, FileFacts* facts);
+inline std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size) {
+  return openListedAnyCase(path, found, size, nullptr);
+}
 
 /// openListedAnyCase for a caller that knows the working directory, as currentDirectory reports it,
 /// to be WORKINGDIRECTORY (null: unknown), so that a relative PATH needs no question to the system.
 std::FILE* openListedAnyCaseFrom(const char* workingDirectory, const char* path, char* found,
-                                 std::size_t size);
+                                 std::size_t size, FileFacts* facts = nullptr);
 
 /// Reads BaseDirectory of section LDraw from the user's ldraw.ini into BUFFER of SIZE bytes.
 /// Returns the length read, 0 (BUFFER empty) when there is no such file, section or key, or when
@@ -102,18 +134,6 @@ bool makeAbsolute(const char* path, char* buffer, std::size_t size);
 /// Turns a loader path (separated by '/') into the form shown to users and used for the names of
 /// written files, in place: unchanged on POSIX, every '/' a '\' on Windows.
 void useNativeSeparators(char* path);
-
-/// Which existing file a path leads to, as the file system resolves paths (links, letter case, "..");
-/// two paths lead to the same file exactly when their identities are equal.
-struct FileIdentity {
-  unsigned long long volume;
-  unsigned long long index;
-
-  bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
-  bool operator<(const FileIdentity& other) const {
-    return volume != other.volume ? volume < other.volume : index < other.index;
-  }
-};
 
 /// Writes the identity of the file PATH leads to into IDENTITY; false when it leads to none.
 bool identifyFile(const char* path, FileIdentity* identity);

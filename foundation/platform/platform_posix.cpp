@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -45,6 +46,10 @@ FileIdentity identityOf(const struct stat& status) {
   return {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
 }
 
+FileFacts factsOf(const struct stat& status) {
+  return {static_cast<unsigned long long>(status.st_size), identityOf(status)};
+}
+
 }  // namespace
 
 std::vector<std::string> commandLineArguments(int argc, const char* const* argv) {
@@ -61,7 +66,7 @@ bool environmentVariable(const char* name, std::string* value) {
 // A terminal shows the bytes written to it as its locale says: nothing to set.
 void showUtf8OnConsole() {}
 
-std::FILE* openRegularFile(const char* path) {
+std::FILE* openRegularFile(const char* path, FileFacts* facts) {
   if (path == nullptr) return nullptr;
   // Without O_NONBLOCK a pipe would wait for a writer here; the open file is then asked what it
   // is, so that nothing can change between the question and the open.
@@ -85,17 +90,30 @@ std::FILE* openRegularFile(const char* path) {
   if (file == nullptr) {
     close(descriptor);
     errno = error;
+  } else if (facts != nullptr) {
+    *facts = factsOf(status);
   }
   return file;
 }
 
 std::FILE* openTextFile(const char* path) { return path == nullptr ? nullptr : std::fopen(path, "r"); }
 
-bool reportedSize(std::FILE* file, unsigned long long* size) {
+bool describeOpenFile(std::FILE* file, FileFacts* facts) {
   struct stat status;
   if (file == nullptr || fstat(fileno(file), &status) != 0 || status.st_size < 0) return false;
-  *size = static_cast<unsigned long long>(status.st_size);
+  *facts = factsOf(status);
   return true;
+}
+
+std::size_t readFromFile(std::FILE* file, void* buffer, std::size_t size, int* error) {
+  // A larger request would be cut short by the system all the same.
+  const std::size_t request = std::min<std::size_t>(size, SSIZE_MAX);
+  ssize_t count;
+  do {
+    count = read(fileno(file), buffer, request);
+  } while (count < 0 && errno == EINTR);
+  *error = count < 0 ? errno : 0;
+  return count < 0 ? 0 : static_cast<std::size_t>(count);
 }
 
 PathKind pathKind(const char* path, FileIdentity* identity) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +103,8 @@ FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& information) {
           (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
+HANDLE handleOf(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
+
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 /// Whether PATH depends on neither the working directory nor the current drive: "C:\x", "C:/x" or
@@ -182,7 +185,7 @@ bool changeDirectory(const char* path) { return path != nullptr && _wchdir(wide(
 // The file system ignores letter case itself.
 bool changeDirectoryAnyCase(const char* path) { return changeDirectory(path); }
 
-std::FILE* openRegularFile(const char* path) {
+std::FILE* openRegularFile(const char* path, FileFacts* facts) {
   if (path == nullptr) return nullptr;
   const std::wstring name = wide(path);
   std::FILE* file = _wfopen(name.c_str(), L"rb");
@@ -197,9 +200,15 @@ std::FILE* openRegularFile(const char* path) {
     return nullptr;
   }
   // A device such as CON or a pipe opens as a file; reading it could wait for ever.
-  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
+  if (GetFileType(handleOf(file)) != FILE_TYPE_DISK) {
     std::fclose(file);
     errno = kNotARegularFile;
+    return nullptr;
+  }
+  if (facts != nullptr && !describeOpenFile(file, facts)) {
+    const int error = errno;
+    std::fclose(file);
+    errno = error;
     return nullptr;
   }
   return file;
@@ -209,15 +218,23 @@ std::FILE* openTextFile(const char* path) {
   return path == nullptr ? nullptr : _wfopen(wide(path).c_str(), L"r");
 }
 
-bool reportedSize(std::FILE* file, unsigned long long* size) {
-  LARGE_INTEGER length;
-  if (file == nullptr ||
-      GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &length) == 0 ||
-      length.QuadPart < 0) {
+bool describeOpenFile(std::FILE* file, FileFacts* facts) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (file == nullptr || GetFileInformationByHandle(handleOf(file), &information) == 0) {
+    setErrnoFromLastError();
     return false;
   }
-  *size = static_cast<unsigned long long>(length.QuadPart);
+  facts->size = (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  facts->identity = identityOf(information);
   return true;
+}
+
+std::size_t readFromFile(std::FILE* file, void* buffer, std::size_t size, int* error) {
+  // The C library reads at most INT_MAX bytes at a time.
+  const unsigned request = static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
+  const int count = _read(_fileno(file), buffer, request);
+  *error = count < 0 ? errno : 0;
+  return count < 0 ? 0 : static_cast<std::size_t>(count);
 }
 
 PathKind pathKind(const char* path, FileIdentity* identity) {
@@ -259,9 +276,9 @@ bool removeFile(const char* path) {
 
 // The file system ignores letter case itself; the path reported is the one on disk, as elsewhere,
 // so that a name is the same whichever case a reference wrote it in.
-std::FILE* openAnyCase(const char* path, char* found, std::size_t size) {
+std::FILE* openAnyCase(const char* path, char* found, std::size_t size, FileFacts* facts) {
   if (path == nullptr || std::strlen(path) >= size) return nullptr;
-  std::FILE* file = openRegularFile(path);
+  std::FILE* file = openRegularFile(path, facts);
   const int reason = errno;
   // A missing entry has no letter case on disk; any other failure happened on one that is there.
   if (file != nullptr || (reason != ENOENT && reason != ENOTDIR)) {
@@ -272,13 +289,14 @@ std::FILE* openAnyCase(const char* path, char* found, std::size_t size) {
 }
 
 // Nothing is listed here: the system matches names itself.
-std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size) {
-  return openAnyCase(path, found, size);
+std::FILE* openListedAnyCase(const char* path, char* found, std::size_t size, FileFacts* facts) {
+  return openAnyCase(path, found, size, facts);
 }
 
 // A relative path opens against the working directory, which the caller knows to be the one given.
-std::FILE* openListedAnyCaseFrom(const char*, const char* path, char* found, std::size_t size) {
-  return openAnyCase(path, found, size);
+std::FILE* openListedAnyCaseFrom(const char*, const char* path, char* found, std::size_t size,
+                                 FileFacts* facts) {
+  return openAnyCase(path, found, size, facts);
 }
 
 std::size_t readIniLibraryDirectory(char* buffer, std::size_t size) {
