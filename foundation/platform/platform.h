@@ -155,24 +155,32 @@ PathKind pathKind(const char* path, FileIdentity* identity = nullptr);
 
 /// Creates and opens for writing (text mode) a new file with a unique name in the folder of
 /// PATH, with the permissions of any new file, and writes its name into TEMPORARY of SIZE bytes.
-/// Returns null on failure, leaving no file behind. Until forgetTemporary is called, the file is
-/// the one that removePendingTemporary removes: an interruption or an allocation failure then
-/// leaves no partial file.
+/// Returns null on failure, leaving no file behind. Until the calling thread forgets it, the file is
+/// one that removeEveryTemporary removes: an interruption or an allocation failure then leaves no
+/// partial file. Any thread may create temporaries, each its own, at the same time as others.
 std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size);
 
-/// The temporary made last is no longer to be removed: it was moved into place or removed.
+/// The temporary that the calling thread made last is no longer to be removed: it was moved into
+/// place or removed.
 void forgetTemporary();
 
-/// Removes the temporary that createTemporaryBeside made last unless it was forgotten. Safe to
-/// call from a signal handler.
+/// Removes the temporary that the calling thread made last, unless it was forgotten, and forgets it.
 void removePendingTemporary();
+
+/// Removes every temporary of the process that was not forgotten, whichever thread is writing it,
+/// and makes no more: for a process about to end. Safe to call from a signal handler.
+void removeEveryTemporary();
+
+/// Keeps every other thread from writing to standard output from now on: for a process about to
+/// end with a last message of its own.
+void holdStandardOutput();
 
 /// The names (with the folder of PATH) of the files in the folder of PATH that createTemporaryBeside
 /// names as it names the temporaries for PATH: those of runs that ended before they finished.
 std::vector<std::string> temporariesBeside(const char* path);
 
 /// Makes an interruption of the run (SIGINT, SIGTERM, SIGHUP on POSIX; Ctrl-C, Ctrl-Break and
-/// closing the console on Windows) remove the pending temporary before the process ends as it
+/// closing the console on Windows) remove every pending temporary before the process ends as it
 /// would have, and makes a file-size limit fail the write instead of ending the process (SIGXFSZ
 /// ignored; Windows has no such signal).
 void handleInterruptions();

@@ -133,6 +133,8 @@ PathKind pathKind(const char* path, FileIdentity* identity) {
 
 bool removeFile(const char* path) { return path != nullptr && unlink(path) == 0; }
 
+void holdStandardOutput() { flockfile(stdout); }
+
 bool currentDirectory(char* buffer, std::size_t size) {
   return buffer != nullptr && size != 0 && getcwd(buffer, size) != nullptr;
 }

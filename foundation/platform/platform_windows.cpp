@@ -9,6 +9,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cerrno>
@@ -74,11 +75,22 @@ void setErrnoFromLastError() {
   errno = condition.category() == std::generic_category() ? condition.value() : EIO;
 }
 
-// The temporary to remove when the run ends early. An interruption is handled on a thread of its
-// own, so the path is guarded by a lock.
-wchar_t gPendingPath[MAX_PATH * 4];
-bool gPending = false;
+// The temporaries to remove when the run ends early, one slot for each that a thread is writing. An
+// interruption is handled on a thread of its own, so the slots are guarded by a lock, which the
+// creation of a file holds too: a removal never misses a file that is being made, and once it has
+// begun no file is made.
+struct PendingSlot {
+  bool pending;
+  wchar_t path[MAX_PATH * 4];
+};
+
+// More than the threads that write copies at once; a thread that finds none free waits for one.
+constexpr int kSlotCount = 64;
+PendingSlot gSlots[kSlotCount];
+bool gEnding = false;
 SRWLOCK gPendingGuard = SRWLOCK_INIT;
+// The slot of the temporary that the calling thread made last, or -1.
+thread_local int tLastSlot = -1;
 
 class PendingLock {
  public:
@@ -88,12 +100,49 @@ class PendingLock {
   PendingLock& operator=(const PendingLock&) = delete;
 };
 
+/// A free slot, or -1 when every slot is taken; called with the lock held.
+int freeSlot() {
+  for (int i = 0; i < kSlotCount; ++i) {
+    if (!gSlots[i].pending) return i;
+  }
+  return -1;
+}
+
+/// Creates the new file NAME for writing and notes it in a free slot, which the calling thread's
+/// tLastSlot then names (-1 when the name does not fit one); INVALID_HANDLE_VALUE when it cannot be
+/// created or the temporaries are being removed for good.
+HANDLE createNoted(const std::wstring& name) {
+  for (;;) {
+    {
+      const PendingLock lock;
+      if (gEnding) {
+        SetLastError(ERROR_OPERATION_ABORTED);
+        return INVALID_HANDLE_VALUE;
+      }
+      const int slot = freeSlot();
+      if (slot >= 0) {
+        // Shared for deletion, so that an interruption can remove it while it is open.
+        const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        tLastSlot = -1;
+        if (handle != INVALID_HANDLE_VALUE && name.size() < sizeof gSlots[slot].path / sizeof(wchar_t)) {
+          std::wcscpy(gSlots[slot].path, name.c_str());
+          gSlots[slot].pending = true;
+          tLastSlot = slot;
+        }
+        return handle;
+      }
+    }
+    Sleep(1);
+  }
+}
+
 /// What follows a copy's name in the names of its temporaries, before a serial number: this
 /// process's id between ".tmp" and "-".
 std::string temporaryInfix() { return ".tmp" + std::to_string(GetCurrentProcessId()) + "-"; }
 
 BOOL WINAPI removeOnInterruption(DWORD) {
-  removePendingTemporary();
+  removeEveryTemporary();
   // Not handled here: the system's own handler ends the process as it would have.
   return FALSE;
 }
@@ -343,15 +392,13 @@ bool identifyFile(const char* path, FileIdentity* identity) {
 
 std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size) {
   if (path == nullptr) return nullptr;
-  static unsigned serial = 0;
+  static std::atomic<unsigned> serial{0};
   const std::string stem = std::string(path) + temporaryInfix();
   // Names are tried until one is new; an exclusive create makes the choice safe.
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!copyBounded(stem + std::to_string(serial++), temporary, size)) return nullptr;
     const std::wstring name = wide(temporary);
-    // Shared for deletion, so that an interruption can remove it while it is open.
-    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = createNoted(name);
     if (handle == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       setErrnoFromLastError();
@@ -366,12 +413,7 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
         _close(descriptor);
       }
       DeleteFileW(name.c_str());
-      return nullptr;
-    }
-    const PendingLock lock;
-    if (name.size() < sizeof gPendingPath / sizeof gPendingPath[0]) {
-      std::wcscpy(gPendingPath, name.c_str());
-      gPending = true;
+      forgetTemporary();
     }
     return file;
   }
@@ -379,15 +421,31 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
 }
 
 void forgetTemporary() {
+  if (tLastSlot < 0) return;
   const PendingLock lock;
-  gPending = false;
+  gSlots[tLastSlot].pending = false;
+  tLastSlot = -1;
 }
 
 void removePendingTemporary() {
-  const PendingLock lock;
-  if (gPending) DeleteFileW(gPendingPath);
-  gPending = false;
+  if (tLastSlot < 0) return;
+  {
+    const PendingLock lock;
+    if (gSlots[tLastSlot].pending) DeleteFileW(gSlots[tLastSlot].path);
+  }
+  forgetTemporary();
 }
+
+void removeEveryTemporary() {
+  const PendingLock lock;
+  gEnding = true;
+  for (PendingSlot& slot : gSlots) {
+    if (slot.pending) DeleteFileW(slot.path);
+    slot.pending = false;
+  }
+}
+
+void holdStandardOutput() { _lock_file(stdout); }
 
 std::vector<std::string> temporariesBeside(const char* path) {
   std::vector<std::string> found;

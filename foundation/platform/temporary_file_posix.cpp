@@ -1,18 +1,20 @@
-// The temporary file that a copy is written to before it is moved into place, and its removal when
-// the run is interrupted while it is being written.
+// The temporary files that copies are written to before they are moved into place, on any thread,
+// and their removal when the run is interrupted or runs out of memory while they are being written.
 
 #include <dirent.h>
-#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/platform/bounded_copy.h"
@@ -25,10 +27,29 @@ namespace {
 const char kUniqueTail[] = ".XXXXXX";
 const std::size_t kUniqueLength = sizeof kUniqueTail - 2;
 
-// The temporary to remove when the run ends early. The path is kept ready in storage of its own,
-// since a signal handler can neither allocate nor take a lock; it counts only while PENDING is set.
-char gPendingPath[PATH_MAX];
-volatile sig_atomic_t gPending = 0;
+// The temporaries to remove when the run ends early, one slot for each that a thread is writing.
+// A signal handler can neither allocate nor take a lock, so the paths are kept ready in storage of
+// their own and the slots change hands through atomics alone. A slot is kClaimed only while its
+// thread names and creates the file: the removal waits for those to finish, and once it has begun no
+// slot is claimed any more, so that no file is created that nothing would remove.
+enum SlotState : int { kFree, kClaimed, kPending };
+
+struct Slot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+
+// More than the threads that write copies at once; a thread that finds none free waits for one.
+constexpr int kSlotCount = 64;
+Slot gSlots[kSlotCount];
+// The threads that have a slot kClaimed, and whether the temporaries are being removed for good.
+std::atomic<int> gCreating{0};
+std::atomic<bool> gEnding{false};
+// The slot of the temporary that the calling thread made last, or -1.
+thread_local int tLastSlot = -1;
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the slots are read by signal handlers");
 
 const int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -37,42 +58,96 @@ const char kUniqueCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST
 // Names tried before giving up, as mkstemp does; each one is taken only if no file has it yet.
 const int kUniqueAttempts = 238328;
 
-/// Creates the new file TEMPORARY, whose name ends in the six X of kUniqueTail, in their place
-/// letters and digits that no file of its folder has; returns its descriptor, or -1 with errno set.
+/// Creates and opens for writing the new file TEMPORARY, whose name ends in the six X of kUniqueTail,
+/// in their place letters and digits that no file of its folder has; null with errno set on failure.
 /// The file gets the permissions of a file that fopen creates, read and write for all less the
 /// umask, as the system applies it: no question about the umask and no change of mode afterwards.
-int createUnique(char* temporary) {
-  static std::mt19937_64 random{std::random_device{}()};
+std::FILE* createUnique(char* temporary, std::mt19937_64& random) {
+  static std::mutex randomGuard;
   char* const tail = temporary + std::strlen(temporary) - kUniqueLength;
   for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
-    std::uint64_t bits = random();
+    std::uint64_t bits;
+    {
+      const std::lock_guard<std::mutex> lock(randomGuard);
+      bits = random();
+    }
     for (std::size_t i = 0; i < kUniqueLength; ++i, bits /= sizeof kUniqueCharacters - 1) {
       tail[i] = kUniqueCharacters[bits % (sizeof kUniqueCharacters - 1)];
     }
-    const int descriptor = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    // Created only if new ("x"), and not inherited by programs that the process starts ("e").
+    std::FILE* file = std::fopen(temporary, "wxe");
+    if (file != nullptr || errno != EEXIST) return file;
   }
   errno = EEXIST;
-  return -1;
+  return nullptr;
 }
 
-/// Holds back the interruptions while it lives, so that the pending temporary and the file on
-/// disk always agree when a handler runs.
+/// The source of the letters and digits of the names. Made before a thread claims a slot, as making
+/// it allocates: running out of memory while a slot is claimed would keep the removal waiting.
+std::mt19937_64& randomSource() {
+  static std::mt19937_64 source{std::random_device{}()};
+  return source;
+}
+
+/// Whether an interruption can be handled on the calling thread. Asked once for each thread: the
+/// threads that hold the interruptions back hold them for life.
+bool interruptionsReachThisThread() {
+  thread_local const bool reach = [] {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    for (int signal : kInterruptions) {
+      if (sigismember(&mask, signal) == 0) return true;
+    }
+    return false;
+  }();
+  return reach;
+}
+
+/// Holds back the interruptions while it lives, where they can reach the calling thread: a handler
+/// that ran while this thread creates a temporary would wait for it for ever.
 class HeldInterruptions {
  public:
-  HeldInterruptions() {
+  HeldInterruptions() : holding_(interruptionsReachThisThread()) {
+    if (!holding_) return;
     sigset_t held;
     sigemptyset(&held);
     for (int signal : kInterruptions) sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &saved_);
+    pthread_sigmask(SIG_BLOCK, &held, &saved_);
   }
-  ~HeldInterruptions() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  ~HeldInterruptions() {
+    if (holding_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
   HeldInterruptions(const HeldInterruptions&) = delete;
   HeldInterruptions& operator=(const HeldInterruptions&) = delete;
 
  private:
+  const bool holding_;
   sigset_t saved_;
 };
+
+/// A slot claimed for the calling thread, while no removal for good has begun; -1 once one has. Every
+/// slot a thread claims was freed by its owner, so a thread that finds none free gets one soon.
+int claimSlot() {
+  for (;;) {
+    gCreating.fetch_add(1);
+    if (gEnding.load()) {
+      gCreating.fetch_sub(1);
+      return -1;
+    }
+    for (int i = 0; i < kSlotCount; ++i) {
+      int expected = kFree;
+      if (gSlots[i].state.compare_exchange_strong(expected, kClaimed, std::memory_order_acquire)) return i;
+    }
+    gCreating.fetch_sub(1);
+    std::this_thread::yield();
+  }
+}
+
+/// Ends the claim of SLOT: its file is now there to remove when PENDING, or was never made.
+void settleSlot(int slot, bool pending) {
+  gSlots[slot].state.store(pending ? kPending : kFree, std::memory_order_release);
+  gCreating.fetch_sub(1);
+}
 
 /// The folder part of PATH (with its '/') and ".NAME", where NAME is the rest: a temporary's name
 /// is the second followed by kUniqueTail made unique.
@@ -95,7 +170,7 @@ bool isUniqueTail(const char* text) {
 }
 
 void removeAndEnd(int signal) {
-  removePendingTemporary();
+  removeEveryTemporary();
   // The handler was reset to the default on entry; raised again, the signal ends the process with
   // its usual status once this handler returns.
   raise(signal);
@@ -108,34 +183,43 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
   std::string folder;
   std::string hiddenName;
   splitPath(path, &folder, &hiddenName);
-  if (!copyBounded(folder + hiddenName + kUniqueTail, temporary, size) ||
-      std::strlen(temporary) >= sizeof gPendingPath) {
+  if (!copyBounded(folder + hiddenName + kUniqueTail, temporary, size) || std::strlen(temporary) >= PATH_MAX) {
     return nullptr;
   }
-  int descriptor;
-  {
-    const HeldInterruptions held;
-    descriptor = createUnique(temporary);
-    if (descriptor < 0) return nullptr;
-    std::strcpy(gPendingPath, temporary);
-    gPending = 1;
+  std::mt19937_64& random = randomSource();
+  const HeldInterruptions held;
+  const int slot = claimSlot();
+  if (slot < 0) {
+    errno = EINTR;
+    return nullptr;
   }
-  std::FILE* file = fdopen(descriptor, "w");
-  if (file == nullptr) {
-    const int error = errno;
-    close(descriptor);
-    removePendingTemporary();
-    errno = error;
-  }
+  std::FILE* file = createUnique(temporary, random);
+  if (file != nullptr) std::strcpy(gSlots[slot].path, temporary);
+  settleSlot(slot, file != nullptr);
+  if (file != nullptr) tLastSlot = slot;
   return file;
 }
 
-void forgetTemporary() { gPending = 0; }
+void forgetTemporary() {
+  if (tLastSlot < 0) return;
+  gSlots[tLastSlot].state.store(kFree, std::memory_order_release);
+  tLastSlot = -1;
+}
 
 void removePendingTemporary() {
-  if (gPending != 0) {
-    unlink(gPendingPath);
-    gPending = 0;
+  if (tLastSlot < 0) return;
+  unlink(gSlots[tLastSlot].path);
+  forgetTemporary();
+}
+
+void removeEveryTemporary() {
+  gEnding.store(true);
+  // A thread that is creating a temporary is never one that this runs on (see HeldInterruptions),
+  // and it does not take long.
+  while (gCreating.load() != 0) {
+  }
+  for (Slot& slot : gSlots) {
+    if (slot.state.load(std::memory_order_acquire) == kPending) unlink(slot.path);
   }
 }
 
