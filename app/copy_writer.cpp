@@ -11,6 +11,7 @@
 #include "app/native_path.h"
 #include "app/number_text.h"
 #include "app/original_files.h"
+#include "foundation/ascii_case.h"
 #include "foundation/platform/platform.h"
 #include "loader/brx_model.h"
 
@@ -44,10 +45,16 @@ bool writeText(std::FILE* file, const char* text, std::size_t length) {
 
 }  // namespace
 
-CopyWriter::CopyWriter(const RunModes& modes, OriginalFiles* originals)
-    : modes(modes), failed(false), deletedCount(0), createdCount(0), originals(retainObject(originals)) {}
+CopyWriter::CopyWriter(const RunModes& modes, OriginalFiles* originals, bool onWorkerThreads)
+    : modes(modes),
+      failed(false),
+      deletedCount(0),
+      createdCount(0),
+      originals(retainObject(originals)),
+      onWorkerThreads(onWorkerThreads) {}
 
 void CopyWriter::dealloc() {
+  finishWrites();
   releaseObject(originals);
   originals = nullptr;
   RefObject::dealloc();
@@ -61,10 +68,20 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     return;
   }
   const std::string path = toNativeSeparators(makeCopyName(model->getFilename(), transform).c_str());
-  // What is at the copy's path is asked once, and never by opening it.
+  const std::string key = onWorkerThreads && !modes.deleteMode ? entryKey(path) : std::string();
+  // A copy pending can change what is at the path only when it is this one, or in safe mode, where
+  // every answer counts, through a link: what is asked then waits for them.
+  if (!modes.overwrite || pending.holds(key)) finishWrites();
+  // What is at the copy's path is asked once, and never by opening it; again only where a copy
+  // pending may have made a link lead to a file.
   platform::FileIdentity identity;
-  const platform::PathKind kind = platform::pathKind(path.c_str(), &identity);
-  const int unknownReason = errno;
+  platform::PathKind kind = platform::pathKind(path.c_str(), &identity);
+  int unknownReason = errno;
+  if (kind == platform::PathKind::kOther && !pending.empty()) {
+    finishWrites();
+    kind = platform::pathKind(path.c_str(), &identity);
+    unknownReason = errno;
+  }
   if (kind == platform::PathKind::kRegularFile && originals->contains(identity)) {
     fail(modes.deleteMode ? kCannotDelete : kCannotWrite, path, kOriginal);
   } else if (modes.deleteMode) {
@@ -83,8 +100,8 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     const std::string clash = SectionVariants::clashIn(model, transform, redirects, held);
     if (!clash.empty()) {
       fail(kCannotWrite, path, (kTwoSubModels + clash).c_str());
-    } else if (replaceCopy(path, model, transform, redirects, held)) {
-      ++createdCount;
+    } else {
+      startCopy(path, key, model, transform, redirects, held);
     }
   }
 }
@@ -127,21 +144,61 @@ void CopyWriter::deleteLeftoverTemporaries(const std::string& path) {
   }
 }
 
-bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
-                             TypedObjectArray<BRXModelLine>* redirects,
-                             const std::vector<const SectionVariants::Variant*>& held) {
+std::string CopyWriter::entryKey(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
+  auto found = folderKeys.find(folder);
+  if (found == folderKeys.end()) {
+    platform::FileIdentity identity;
+    const bool known = platform::identifyFile(folder.c_str(), &identity);
+    const std::string start =
+        known ? std::to_string(identity.volume) + ":" + std::to_string(identity.index) + "/" : std::string();
+    found = folderKeys.emplace(folder, start).first;
+  }
+  if (found->second.empty()) return std::string();
+  return found->second + lowerAscii(separator == std::string::npos ? path : path.substr(separator + 1));
+}
+
+void CopyWriter::startCopy(const std::string& path, const std::string& key, BRXModel* model,
+                           const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects,
+                           const std::vector<const SectionVariants::Variant*>& held) {
+  // The write gets its own copy of what it reads that the scan goes on to change, and the objects
+  // are retained here and released with the report, on this thread.
+  std::vector<SectionVariants::Variant> heldCopy;
+  for (const SectionVariants::Variant* variant : held) heldCopy.push_back(*variant);
+  retainObject(model);
+  retainObject(redirects);
+  PendingCopies::Write write = [this, path, model, transform, redirects, heldCopy] {
+    std::vector<const SectionVariants::Variant*> variantsHeld;
+    for (const SectionVariants::Variant& variant : heldCopy) variantsHeld.push_back(&variant);
+    return replaceCopy(path, model, transform, redirects, variantsHeld);
+  };
+  PendingCopies::Report report = [this, path, model, redirects](const PendingCopies::Outcome& outcome) {
+    if (outcome.written) {
+      ++createdCount;
+    } else {
+      reportFailure(kCannotWrite, path, platform::describeError(outcome.error));
+    }
+    releaseObject(redirects);
+    releaseObject(model);
+  };
+  pending.add(key, std::move(write), std::move(report), onWorkerThreads);
+}
+
+PendingCopies::Outcome CopyWriter::replaceCopy(const std::string& path, BRXModel* model,
+                                               const Mat4& transform,
+                                               TypedObjectArray<BRXModelLine>* redirects,
+                                               const std::vector<const SectionVariants::Variant*>& held) {
   std::vector<char> temporary(path.size() + kTemporaryNameRoom);
   // A large copy goes out in few writes through this buffer, which outlives the stream.
   std::vector<char> buffer(kWriteBufferSize);
   errno = 0;
   std::FILE* file = platform::createTemporaryBeside(path.c_str(), temporary.data(), temporary.size());
-  if (file == nullptr) {
-    fail(kCannotWrite, path, platform::describeError(errno));
-    return false;
-  }
+  if (file == nullptr) return {false, errno};
   std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
   bool complete = writeContent(file, model, transform, redirects, held) && std::fflush(file) == 0;
   int error = errno;
+  if (complete) platform::startWriteback(file);
   if (std::fclose(file) != 0 && complete) {
     complete = false;
     error = errno;
@@ -154,9 +211,8 @@ bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat
     platform::forgetTemporary();
   } else {
     platform::removePendingTemporary();
-    fail(kCannotWrite, path, platform::describeError(error));
   }
-  return complete;
+  return {complete, error};
 }
 
 bool CopyWriter::writeContent(std::FILE* file, BRXModel* model, const Mat4& transform,
@@ -167,14 +223,16 @@ bool CopyWriter::writeContent(std::FILE* file, BRXModel* model, const Mat4& tran
   TypedObjectArray<BRXLine>* lines = model->getLineObjects();
   const uint32_t count = lines == nullptr ? 0 : lines->getCount();
   const uint32_t own = std::min(count, static_cast<uint32_t>(model->getOwnLineCount()));
-  if (!writeLines(file, lines, 0, own, transform, redirects) || !writeLines(file, lines, own, count, transform, nullptr)) {
+  if (!writeLines(file, lines, 0, own, transform, redirects) ||
+      !writeLines(file, lines, own, count, transform, nullptr)) {
     return false;
   }
   for (const SectionVariants::Variant* variant : held) {
     const std::string start = kSectionStart + variant->name + "\n";
     TypedObjectArray<BRXLine>* sectionLines = variant->section->getLineObjects();
     if (!writeText(file, start.data(), start.size()) ||
-        !writeLines(file, sectionLines, 0, sectionLines->getCount(), variant->transform, variant->redirects)) {
+        !writeLines(file, sectionLines, 0, sectionLines->getCount(), variant->transform,
+                    variant->redirects)) {
       return false;
     }
   }
@@ -190,7 +248,8 @@ bool CopyWriter::writeLines(std::FILE* file, TypedObjectArray<BRXLine>* lines, u
     BRXLine* line = lines->objectAtIndex(i);
     const bool continued = i + 1 < count && lines->objectAtIndex(i + 1)->isContinuation();
     const char* text = line->getLine() != nullptr ? line->getLine() : "";
-    const LineRole role = redirects != nullptr ? roleOf(line, transform) : LineRole{LineRole::kText, nullptr, {}};
+    const LineRole role =
+        redirects != nullptr ? roleOf(line, transform) : LineRole{LineRole::kText, nullptr, {}};
     bool written;
     if (role.kind == LineRole::kSubFile && role.reference == redirects->objectAtIndex(nextRedirect)) {
       ++nextRedirect;
@@ -223,6 +282,11 @@ bool CopyWriter::writeStudLine(std::FILE* file, BRXModelLine* line, bool continu
 }
 
 void CopyWriter::fail(const char* format, const std::string& path, const char* reason) {
+  finishWrites();
+  reportFailure(format, path, reason);
+}
+
+void CopyWriter::reportFailure(const char* format, const std::string& path, const char* reason) {
   std::printf(format, path.c_str(), reason);
   failed = true;
 }

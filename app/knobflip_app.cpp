@@ -111,9 +111,10 @@ bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
 
 bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   OriginalFiles* originals = new OriginalFiles(root);
-  CopyWriter* writer = new CopyWriter(modes, originals);
+  CopyWriter* writer = new CopyWriter(modes, originals, true);
   StudScan* scan = new StudScan(writer, modes.mpdFiles);
   const bool corrected = scan->processModel(root, identityMatrix());
+  writer->finishWrites();
   // Copies that could be written stay written even where part of the tree was left unread.
   const bool complete = !writer->hasFailed() && !scan->hitNestingLimit() && root->isComplete();
   if (!complete) {

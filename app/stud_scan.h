@@ -16,7 +16,8 @@ class CopyWriter;
 /// Walks the model tree of one command-line file, finds the stud references that the accumulated
 /// transform mirrors and decides which files need a corrected copy, which the writer then makes.
 /// What a model needs depends only on the model and on whether its transform mirrors, keeps or
-/// flattens space, so each such pair is decided, and its copy made, once.
+/// flattens space, so each such pair is decided, and its copy made, once. What it prints follows
+/// the reports of the copies made before, as the writer finishes them first.
 class StudScan : public RefObject {
  public:
   /// A scan (count 1) whose copies WRITER makes; it retains the writer. It corrects MPD files when

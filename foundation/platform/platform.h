@@ -195,6 +195,11 @@ void adviseLargePages(void* memory, std::size_t size);
 /// they hold. Only a hint, done where the system can: the memory may be freed at any time.
 void preparePages(void* memory, std::size_t size);
 
+/// Has the system start writing what was written to FILE, flushed, to the disk now, on the calling
+/// thread: some file systems do that when the file is moved over another, while its folder is
+/// locked for every other change. Only a hint: nothing else changes, and nothing is reported.
+void startWriteback(std::FILE* file);
+
 /// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure, with errno
 /// set to the reason. On POSIX the file replaced is freed on another thread, soon after.
 bool replaceFile(const char* from, const char* to);

@@ -185,6 +185,14 @@ void adviseLargePages(void* memory, std::size_t size) {
 
 void preparePages(void* memory, std::size_t size) { BackgroundTasks::preparePages(memory, size); }
 
+void startWriteback(std::FILE* file) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  static_cast<void>(file);
+#endif
+}
+
 bool replaceFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
   // The file replaced is held across the move and let go on another thread, which then frees its

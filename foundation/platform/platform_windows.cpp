@@ -122,8 +122,8 @@ HANDLE createNoted(const std::wstring& name) {
       const int slot = freeSlot();
       if (slot >= 0) {
         // Shared for deletion, so that an interruption can remove it while it is open.
-        const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         tLastSlot = -1;
         if (handle != INVALID_HANDLE_VALUE && name.size() < sizeof gSlots[slot].path / sizeof(wchar_t)) {
           std::wcscpy(gSlots[slot].path, name.c_str());
@@ -474,6 +474,9 @@ std::vector<std::string> temporariesBeside(const char* path) {
 }
 
 void handleInterruptions() { SetConsoleCtrlHandler(removeOnInterruption, TRUE); }
+
+// Moving a file does not write its data on Windows: nothing to start early.
+void startWriteback(std::FILE*) {}
 
 bool replaceFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;

@@ -163,7 +163,8 @@ void splitPath(const char* path, std::string* folder, std::string* hiddenName) {
 bool isUniqueTail(const char* text) {
   if (text[0] != '.' || std::strlen(text + 1) != kUniqueLength) return false;
   for (const char* c = text + 1; *c != '\0'; ++c) {
-    const bool letterOrDigit = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    const bool letterOrDigit =
+        (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
     if (!letterOrDigit) return false;
   }
   return true;
@@ -183,7 +184,8 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
   std::string folder;
   std::string hiddenName;
   splitPath(path, &folder, &hiddenName);
-  if (!copyBounded(folder + hiddenName + kUniqueTail, temporary, size) || std::strlen(temporary) >= PATH_MAX) {
+  if (!copyBounded(folder + hiddenName + kUniqueTail, temporary, size) ||
+      std::strlen(temporary) >= PATH_MAX) {
     return nullptr;
   }
   std::mt19937_64& random = randomSource();

@@ -1,0 +1,75 @@
+#include "app/pending_copies.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Copies are reported on the giving thread in the order given, whichever is written first; the
+// first write here takes longest.
+TEST(PendingCopiesTest, ReportsInTheOrderGivenWhateverFinishesFirst) {
+  std::vector<std::string> reports;
+  const std::thread::id giver = std::this_thread::get_id();
+  {
+    PendingCopies copies;
+    for (int i = 0; i < 6; ++i) {
+      const int delay = i == 0 ? 50 : 0;
+      const bool written = i % 2 == 0;
+      copies.add(
+          "copy" + std::to_string(i),
+          [delay, written] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            return PendingCopies::Outcome{written, written ? 0 : 28};
+          },
+          [&reports, &giver, i](const PendingCopies::Outcome& outcome) {
+            EXPECT_EQ(giver, std::this_thread::get_id());
+            reports.push_back(std::to_string(i) +
+                              (outcome.written ? " written" : " error " + std::to_string(outcome.error)));
+          },
+          true);
+    }
+    copies.finish();
+    EXPECT_TRUE(copies.empty());
+  }
+  EXPECT_EQ((std::vector<std::string>{"0 written", "1 error 28", "2 written", "3 error 28", "4 written",
+                                      "5 error 28"}),
+            reports);
+}
+
+// Written in turn, a copy is reported before add returns; given to the pool, it is not until finished.
+TEST(PendingCopiesTest, ACopyWrittenInTurnIsReportedAtOnce) {
+  int reported = 0;
+  PendingCopies copies;
+  const auto write = [] { return PendingCopies::Outcome{true, 0}; };
+  const auto report = [&reported](const PendingCopies::Outcome&) { ++reported; };
+  copies.add("a", write, report, false);
+  EXPECT_EQ(1, reported);
+  EXPECT_TRUE(copies.empty());
+  copies.add("a", write, report, true);
+  copies.finish();
+  EXPECT_EQ(2, reported);
+}
+
+// A pending copy is told apart by its key; an empty key stands for any copy.
+TEST(PendingCopiesTest, HoldsMatchesTheKeyOrAnUnknownOne) {
+  PendingCopies copies;
+  copies.add(
+      "a",
+      [] {
+        return PendingCopies::Outcome{true, 0};
+      },
+      [](const PendingCopies::Outcome&) {}, true);
+  if (copies.empty()) GTEST_SKIP() << "no thread of the pool took the copy";
+  EXPECT_TRUE(copies.holds("a"));
+  EXPECT_FALSE(copies.holds("b"));
+  EXPECT_TRUE(copies.holds(""));
+  copies.finish();
+  EXPECT_FALSE(copies.holds("a"));
+  EXPECT_FALSE(copies.holds(""));
+}
+
+}  // namespace
