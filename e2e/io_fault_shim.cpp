@@ -17,6 +17,8 @@
 // Only operations on files count: standard input, output and error pass untouched, so the tool can
 // always tell what went wrong. Every kind is counted separately, and every call of it counts, those of
 // the loader's start-up included, so a test that tries each number in turn hits every call once.
+// Threads of the tool may call at the same time: the counts and the table of open files are kept
+// under a lock.
 
 #undef _FORTIFY_SOURCE
 #ifndef _GNU_SOURCE
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -90,6 +93,8 @@ struct Settings {
   const char* log = nullptr;
 };
 
+// Held while the counts, the settings or the table of open files are read or changed.
+std::mutex gGuard;
 Settings gSettings;
 bool gSettingsRead = false;
 long gCalls[kKinds];
@@ -151,6 +156,7 @@ bool endsWith(const char* text, const char* end) {
 // Counts one call of KIND and says whether it is to fail; a failing call is logged with FUNCTION and
 // PATH and leaves the chosen error in errno.
 bool shouldFail(Kind kind, const char* function, const char* path) {
+  const std::lock_guard<std::mutex> lock(gGuard);
   const Settings& chosen = settings();
   if (chosen.path != nullptr && !endsWith(path, chosen.path)) return false;
   const long number = ++gCalls[kind];
@@ -165,27 +171,40 @@ bool shouldFail(Kind kind, const char* function, const char* path) {
 }
 
 void remember(const void* stream, int descriptor, const char* path) {
+  const std::lock_guard<std::mutex> lock(gGuard);
   OpenFile& entry = gOpenFiles[gNextOpenFile++ % (sizeof gOpenFiles / sizeof gOpenFiles[0])];
   entry.stream = stream;
   entry.descriptor = descriptor;
   std::snprintf(entry.path, sizeof entry.path, "%s", path != nullptr ? path : "");
 }
 
-const char* pathOfStream(const void* stream) {
+// The path of the open file that MATCHES, or "": a copy of its own for the calling thread, which
+// the table may change under.
+template <typename Matches>
+const char* pathOf(Matches matches) {
+  thread_local char path[sizeof OpenFile::path];
+  const std::lock_guard<std::mutex> lock(gGuard);
+  path[0] = '\0';
   for (const OpenFile& entry : gOpenFiles) {
-    if (entry.stream == stream && stream != nullptr) return entry.path;
+    if (matches(entry)) {
+      std::memcpy(path, entry.path, sizeof path);
+      break;
+    }
   }
-  return "";
+  return path;
+}
+
+const char* pathOfStream(const void* stream) {
+  return pathOf([stream](const OpenFile& entry) { return entry.stream == stream && stream != nullptr; });
 }
 
 const char* pathOfDescriptor(int descriptor) {
-  for (const OpenFile& entry : gOpenFiles) {
-    if (entry.descriptor == descriptor && descriptor >= 0) return entry.path;
-  }
-  return "";
+  return pathOf(
+      [descriptor](const OpenFile& entry) { return entry.descriptor == descriptor && descriptor >= 0; });
 }
 
 void forget(const void* stream, int descriptor) {
+  const std::lock_guard<std::mutex> lock(gGuard);
   for (OpenFile& entry : gOpenFiles) {
     if ((stream != nullptr && entry.stream == stream) ||
         (descriptor >= 0 && entry.descriptor == descriptor)) {
@@ -198,6 +217,7 @@ void forget(const void* stream, int descriptor) {
 DIR* gFirstRead = nullptr;
 
 bool firstRead(DIR* directory) {
+  const std::lock_guard<std::mutex> lock(gGuard);
   const bool first = directory != nullptr && directory == gFirstRead;
   if (first) gFirstRead = nullptr;
   return first;
@@ -500,6 +520,7 @@ DIR* opendir(const char* path) {
   if (shouldFail(kReadFolder, "opendir", path)) return nullptr;
   static auto realOpendir = real<DIR* (*)(const char*)>("opendir");
   DIR* directory = realOpendir(path);
+  const std::lock_guard<std::mutex> lock(gGuard);
   gFirstRead = directory;
   return directory;
 }

@@ -263,14 +263,18 @@ TEST_F(SpecialFileTest, RunningOutOfMemoryEndsTheRunCleanly) {
   EXPECT_FALSE(Exists("big.kfs"));
 }
 
-// Whether the folder DIRECTORY holds a temporary of a copy.
-bool holdsTemporary(const std::string& directory) {
+// How many temporaries of copies the folder DIRECTORY holds.
+int temporaryCount(const std::string& directory) {
+  int count = 0;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-    if (isTemporaryName(entry.path().filename().string())) return true;
+    if (isTemporaryName(entry.path().filename().string())) ++count;
   }
-  return false;
+  return count;
 }
+
+// Whether the folder DIRECTORY holds a temporary of a copy.
+bool holdsTemporary(const std::string& directory) { return temporaryCount(directory) > 0; }
 
 // A run interrupted while it writes a copy removes the temporary before it ends as the signal ends
 // it; SIGKILL cannot be handled, and the next delete run removes what it left.
@@ -301,6 +305,36 @@ TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
       EXPECT_EQ("Deleted " + std::string(Exists("car.kfs") ? "1" : "0") + " files.\n",
                 Run({"-d", "car.ldr"}));
     }
+    ExpectKept(before);
+  }
+}
+
+// Copies are written side by side: an interruption while several are being written removes every
+// one of their temporaries, not only the one made last.
+TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporaryOfTheCopiesInFlight) {
+  std::string sub;
+  for (int i = 0; i < 20000; ++i) sub += referenceTo("stud.dat", kMirrorX);
+  std::string car;
+  for (int i = 0; i < 24; ++i) {
+    Write("sub" + std::to_string(i) + ".dat", sub);
+    car += referenceTo("sub" + std::to_string(i) + ".dat");
+  }
+  Write("car.ldr", car);
+  const Tree before = SnapshotWithLibrary();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    bool interrupted = false;
+    // The run must be caught while it writes more than one copy.
+    for (int attempt = 0; attempt < 10 && !interrupted; ++attempt) {
+      for (const auto& [name, text] : Copies()) std::remove(Path(name).c_str());
+      const RunningChild child = Start({"car.ldr"});
+      while (temporaryCount(Path()) < 2 && !Exists("car.kfs")) usleep(100);
+      interrupted = !Exists("car.kfs");
+      kill(child.pid, signal);
+      Finish(child);
+    }
+    if (!interrupted) GTEST_SKIP() << "no run was caught while it wrote several copies";
+    EXPECT_EQ(128 + signal, ExitCode());
     ExpectKept(before);
   }
 }
