@@ -241,10 +241,10 @@ TEST_F(SpecialFileTest, FileSizeLimitFailsTheWrite) {
 // Running out of memory ends the run with a message and exit status 1, not an abort; the copies
 // written before stay, and no partial file is left.
 TEST_F(SpecialFileTest, RunningOutOfMemoryEndsTheRunCleanly) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
 #endif
 #endif
