@@ -108,7 +108,7 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
 
 bool CopyWriter::claim(const std::string& path, BRXModel* model) {
   platform::FileIdentity source;
-  if (!platform::identifyFile(model->getFilename(), &source)) return true;
+  if (!OriginalFiles::identify(model, &source)) return true;
   return claimed.emplace(path, source).first->second == source;
 }
 

@@ -12,10 +12,11 @@ bool OriginalFiles::contains(const platform::FileIdentity& identity) const {
   return identities.count(identity) != 0;
 }
 
+bool OriginalFiles::identify(BRXModel* model, platform::FileIdentity* identity) {
+  return model->getFileIdentity(identity) || platform::identifyFile(model->getFilename(), identity);
+}
+
 void OriginalFiles::note(BRXModel* model) {
-  // A model whose file did not tell its identity as it was read is looked up by its path.
   platform::FileIdentity identity;
-  if (model->getFileIdentity(&identity) || platform::identifyFile(model->getFilename(), &identity)) {
-    identities.insert(identity);
-  }
+  if (identify(model, &identity)) identities.insert(identity);
 }

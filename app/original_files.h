@@ -20,6 +20,10 @@ class OriginalFiles : public RefObject {
   /// system resolves paths (links, letter case), names one of them.
   bool contains(const platform::FileIdentity& identity) const;
 
+  /// Writes the identity of the file of MODEL into IDENTITY: as the system told it when the file
+  /// was read, else as it tells it for the model's path now; false when it tells none.
+  static bool identify(BRXModel* model, platform::FileIdentity* identity);
+
  protected:
   ~OriginalFiles() override = default;
 
