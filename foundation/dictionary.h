@@ -1,7 +1,10 @@
 #ifndef KNOBFLIP_FOUNDATION_DICTIONARY_H
 #define KNOBFLIP_FOUNDATION_DICTIONARY_H
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/ref_object.h"
 
@@ -9,7 +12,8 @@ class ObjectArray;
 class SortedStringArray;
 
 /// Maps string keys to retained objects; keys match exactly or, when not case-sensitive, ignoring
-/// the letter case of A to Z. Entries are kept in the order of their keys.
+/// the letter case of A to Z. Entries are kept in the order of their keys, and a key is looked up
+/// by its hash.
 class Dictionary : public RefObject {
  public:
   explicit Dictionary(int32_t caseSensitive);
@@ -43,8 +47,20 @@ class Dictionary : public RefObject {
  private:
   Dictionary(ObjectArray* objects, SortedStringArray* keys);
 
+  /// Hashes and compares keys as the dictionary matches them.
+  struct KeyMatch {
+    bool caseSensitive;
+    std::size_t operator()(std::string_view key) const;
+    bool operator()(std::string_view first, std::string_view second) const;
+  };
+
+  /// Enters every key into byKey.
+  void indexKeys();
+
   ObjectArray* objects;
   SortedStringArray* keys;
+  // The value of each key, by the key as the keys array stores it.
+  std::unordered_map<std::string_view, RefObject*, KeyMatch, KeyMatch> byKey;
 };
 
 #endif

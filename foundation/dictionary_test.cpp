@@ -134,4 +134,29 @@ TEST_F(DictionaryTest, CopyHoldsCopiesOfTheValuesUnderTheSameKeys) {
   EXPECT_EQ(2, first->getRetainCount());
 }
 
+// A key is looked up by its hash: after keys are added, replaced under another spelling and
+// removed, in either sensitivity and in a copy, every lookup agrees with the ordered entries.
+TEST_F(DictionaryTest, LookupAgreesWithTheEntriesAfterEveryChange) {
+  for (int32_t caseSensitive : {0, 1}) {
+    SCOPED_TRACE(caseSensitive);
+    releaseObject(dictionary);
+    dictionary = new Dictionary(caseSensitive);
+    for (int i = 0; i < 200; ++i) dictionary->setObjectForKey(first, ("Part" + std::to_string(i) + ".dat").c_str());
+    for (int i = 0; i < 200; i += 3) dictionary->setObjectForKey(second, ("PART" + std::to_string(i) + ".DAT").c_str());
+    for (int i = 0; i < 200; i += 5) dictionary->removeObjectForKey(("part" + std::to_string(i) + ".dat").c_str());
+    Dictionary* copied = dictionary->copy();
+    for (const Dictionary* each : {dictionary, copied}) {
+      for (int i = 0; i < 200; ++i) {
+        for (const std::string& key : {"Part" + std::to_string(i) + ".dat", "PART" + std::to_string(i) + ".DAT"}) {
+          const int32_t position = each->indexOfKey(key.c_str());
+          EXPECT_EQ(position == -1 ? nullptr : each->objectAtIndex(static_cast<uint32_t>(position)),
+                    each->objectForKey(key.c_str()))
+              << key;
+        }
+      }
+    }
+    copied->release();
+  }
+}
+
 }  // namespace
