@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "foundation/arena.h"
 #include "foundation/platform/platform.h"
-#include "foundation/string_utils.h"
 
 namespace {
 
@@ -51,6 +51,26 @@ std::size_t readGrown(std::FILE* file, const char* read, std::size_t length, std
     // A block beyond the limit shows that the file goes on; some files are read in blocks only.
     buffer.resize(std::min(buffer.size() * 2, limit + kBeyondLimit));
   }
+}
+
+// No position.
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// The index of the first byte of TEXT from FROM on, before SIZE, that is no higher than a carriage
+// return, as a NUL and a line feed are; SIZE when there is none. Eight bytes of text at a time are
+// passed over in a few instructions.
+std::size_t nextControl(const char* text, std::size_t from, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  constexpr std::uint64_t kAboveControls = kOnes * ('\r' + 1);
+  for (; from + sizeof(std::uint64_t) <= size; from += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, text + from, sizeof word);
+    // Not zero exactly when a byte of WORD is below kAboveControls's bytes.
+    if (((word - kAboveControls) & ~word & kHighBits) != 0) break;
+  }
+  while (from < size && static_cast<unsigned char>(text[from]) > '\r') ++from;
+  return from;
 }
 
 }  // namespace
@@ -109,30 +129,41 @@ bool BRXFileText::nextPiece(Piece* piece) {
   if (next >= length) return false;
   char* const start = bytes + next;
   const std::size_t available = std::min(length - next, kPieceLength);
-  const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
+  // One pass finds where the text stops, at the first line feed or NUL (as a read into a C string
+  // leaves it, the piece ends at its first NUL), and the first carriage return before that.
+  std::size_t stop = 0;
+  std::size_t carriageReturn = kNone;
+  for (;;) {
+    stop = nextControl(start, stop, available);
+    if (stop == available || start[stop] == '\n' || start[stop] == '\0') break;
+    if (start[stop] == '\r' && carriageReturn == kNone) carriageReturn = stop;
+    ++stop;
+  }
+  const bool nul = stop < available && start[stop] == '\0';
+  const char* lineFeed = stop < available && !nul ? start + stop
+                         : nul ? static_cast<const char*>(std::memchr(start + stop, '\n', available - stop))
+                               : nullptr;
   char* end = start + (lineFeed == nullptr ? available : static_cast<std::size_t>(lineFeed - start) + 1);
   char* const textEnd = bytes + length;
   // A piece that filled a read without its line end goes on in the next piece; its last
-  // characters are text, even a carriage return, unless the line feed follows right here. As a
-  // read into a C string leaves it, the piece ends at its first NUL.
-  const bool full =
-      lineFeed == nullptr && available == kPieceLength && std::memchr(start, '\0', kPieceLength) == nullptr;
+  // characters are text, even a carriage return, unless the line feed follows right here.
+  const bool full = lineFeed == nullptr && available == kPieceLength && !nul;
   piece->continues = full && end < textEnd && *end != '\n';
   if (full && end < textEnd && !piece->continues) ++end;
   next = static_cast<std::size_t>(end - bytes);
-  // A piece that continues ends where the next one starts, so it is terminated in a copy.
+  // A piece that continues ends where the next one starts, so it is terminated in a copy, whose
+  // last character is followed by nothing.
   if (piece->continues) {
     piece->text = arena->copyText(start, kPieceLength);
+    piece->loneCarriageReturn = carriageReturn < kPieceLength - 1;
     return true;
   }
-  // The line feed becomes the terminator; at the end of the text the byte kept behind it does. A
-  // piece that stops at neither has a NUL of its own.
-  if (end[-1] == '\n') {
-    end[-1] = '\0';
-  } else if (end == textEnd) {
-    *end = '\0';
-  }
-  trimLineEnd(start);
+  // Carriage returns before where the text stops are its line end. The terminator takes the place
+  // of the line end, of the line feed, of the NUL, or of the byte kept behind the text at its end.
+  std::size_t kept = stop;
+  while (kept > 0 && start[kept - 1] == '\r') --kept;
+  start[kept] = '\0';
   piece->text = start;
+  piece->loneCarriageReturn = carriageReturn < kept;
   return true;
 }

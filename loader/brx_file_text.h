@@ -20,6 +20,9 @@ class BRXFileText : public RefObject {
     const char* text;
     /// The next piece goes on with the same physical line, which was too long for one read.
     bool continues;
+    /// The text holds a carriage return followed by more text: one that is no part of its line
+    /// end, as in a file whose lines a carriage return alone ends.
+    bool loneCarriageReturn;
   };
 
   /// The most characters of a line that one read takes; a longer line becomes several pieces.

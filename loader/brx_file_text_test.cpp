@@ -74,4 +74,42 @@ TEST(BRXFileTextTest, ReadsOnFromTheSizeReportedAtTheOpen) {
   }
 }
 
+// One pass over a piece finds where its text stops and whether a carriage return is left inside it,
+// whichever of the eight bytes read at a time holds it. Each piece is shown ended by "|", by "!|"
+// where it holds such a carriage return, by "+|" where it continues.
+TEST(BRXFileTextTest, TellsCarriageReturnsInsideTheText) {
+  const std::string nul(1, '\0');
+  const std::string full(BRXFileText::kPieceLength - 1, 'a');
+  const struct {
+    const char* name;
+    std::string content;
+    std::string expected;
+  } rows[] = {
+      {"line ends", "0 a\r\n0 b\r\r\n0 c\n0 d\r", "0 a|0 b|0 c|0 d|"},
+      {"inside", "0 a\rb\n0 abcdefghijklmnop\rq\n", "0 a\rb!|0 abcdefghijklmnop\rq!|"},
+      {"other controls are text", "0\ta\vb\fc\x01\n", "0\ta\vb\fc\x01|"},
+      {"after a NUL", "0 abcdefghij" + nul + "\rb\n0 c\n", "0 abcdefghij|0 c|"},
+      {"last in a piece that continues", full + "\rb\n", full + "\r+|b|"},
+      {"inside a piece that continues", "a\r" + full + "\n", "a\r" + full.substr(1) + "!+|a|"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder folder;
+    std::FILE* file = platform::openRegularFile(folder.write("car.ldr", row.content).c_str());
+    ASSERT_NE(nullptr, file);
+    Arena* arena = new Arena();
+    int error = -1;
+    BRXFileText* text = BRXFileText::read(file, arena, &error);
+    std::string pieces;
+    BRXFileText::Piece piece;
+    while (text->nextPiece(&piece)) {
+      pieces += std::string(piece.text) + (piece.loneCarriageReturn ? "!" : "") + (piece.continues ? "+" : "") + "|";
+    }
+    EXPECT_EQ(row.expected, pieces);
+    text->release();
+    arena->release();
+    std::fclose(file);
+  }
+}
+
 }  // namespace

@@ -218,17 +218,6 @@ TypedObjectArray<BRXLine>* BRXModel::getLineObjects() { return lineObjects; }
 
 int32_t BRXModel::getOwnLineCount() { return ownLineCount; }
 
-namespace {
-
-// A carriage return that is not part of the line end that the reader took off: the file ends its
-// lines with carriage returns alone, which are not taken for line ends.
-bool hasLoneCarriageReturn(const char* text) {
-  const char* carriageReturn = std::strchr(text, '\r');
-  return carriageReturn != nullptr && carriageReturn[1] != '\0';
-}
-
-}  // namespace
-
 bool BRXModel::read(std::FILE* file) {
   releaseObject(lineObjects);
   lineObjects = new TypedObjectArray<BRXLine>();
@@ -257,7 +246,7 @@ bool BRXModel::read(std::FILE* file) {
     line->setContinuation(continuing);
     line->setCutShort(piece.continues);
     continuing = piece.continues;
-    if (!loneCarriageReturnSeen && hasLoneCarriageReturn(piece.text)) {
+    if (!loneCarriageReturnSeen && piece.loneCarriageReturn) {
       loneCarriageReturnSeen = true;
       // The text itself is left out of the report: its carriage returns would garble it.
       raiseFatalError(BRXErrorParse,
