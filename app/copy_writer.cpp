@@ -69,11 +69,12 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
   }
   const std::string path = toNativeSeparators(makeCopyName(model->getFilename(), transform).c_str());
   const std::string key = onWorkerThreads && !modes.deleteMode ? entryKey(path) : std::string();
-  // A copy pending can change what is at the path only when it is this one, or in safe mode, where
-  // every answer counts, through a link: what is asked then waits for them.
+  // A pending copy changes what is at this path when it goes to the same entry, or to one that a
+  // link here leads to: the question waits for the copy of the same entry, and in safe mode, where
+  // every answer counts, for them all.
   if (!modes.overwrite || pending.holds(key)) finishWrites();
-  // What is at the copy's path is asked once, and never by opening it; again only where a copy
-  // pending may have made a link lead to a file.
+  // What is at the copy's path is asked once, and never by opening it; again where a pending copy
+  // may have made a link that leads nowhere lead to a file.
   platform::FileIdentity identity;
   platform::PathKind kind = platform::pathKind(path.c_str(), &identity);
   int unknownReason = errno;

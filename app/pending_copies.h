@@ -10,8 +10,8 @@
 /// The copies being written on the worker pool's threads while the thread that gave them goes on,
 /// with what is to be reported of each. Reports come on the giving thread in the order the copies
 /// were given, whenever they come, so that the messages stay in that order; a copy that no thread
-/// can take is written at once by the giver. At most a few copies per thread are pending: beyond
-/// that the giver waits for the oldest.
+/// can take is written at once by the giver. The copies pending are bounded, a number per thread:
+/// beyond that the giver waits for the oldest.
 class PendingCopies {
  public:
   /// What became of one copy: written, or not for the reason ERROR (0 when none is known).

@@ -193,6 +193,38 @@ TEST_F(SpecialFileTest, NoRegularFileAtACopysPathIsNeverOpenedReplacedOrRemoved)
   EXPECT_EQ("0 kept\n", Read("kept.txt"));
 }
 
+// A link at a copy's path that leads to a copy the run writes before it counts as what that copy
+// made it, however long the first takes to write: replaced in normal mode, kept in safe mode.
+TEST_F(SpecialFileTest, LinkToACopyWrittenBeforeCountsAsThatCopy) {
+  std::string big;
+  std::string bigCopy;
+  for (int i = 0; i < 20000; ++i) {
+    big += referenceTo("stud.dat", kMirrorX);
+    bigCopy += kCorrectedStud;
+  }
+  Write("a.dat", big);
+  Write("b.dat", referenceTo("stud.dat", kMirrorX));
+  Write("car.ldr", referenceTo("a.dat") + referenceTo("b.dat"));
+  const struct {
+    std::vector<std::string> arguments;
+    const char* output;
+    bool linkKept;
+  } rows[] = {{{"-v", "car.ldr"}, "File created or updated: car.kfs.\n", false},
+              {{"-s", "-v", "car.ldr"}, "Already have b.kfs\nFile created or updated: car.kfs.\n", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.arguments.front());
+    for (const auto& [name, text] : Copies()) std::remove(Path(name).c_str());
+    fs::create_symlink("a.kfs", Path("b.kfs"));
+    EXPECT_EQ(row.output, Run(row.arguments));
+    EXPECT_EQ(0, ExitCode());
+    EXPECT_TRUE(ReadText("a.kfs") == bigCopy) << "a.kfs is not the whole copy";
+    EXPECT_EQ(row.linkKept, fs::is_symlink(Path("b.kfs")));
+    if (!row.linkKept) {
+      EXPECT_EQ(kCorrectedStud, ReadText("b.kfs"));
+    }
+  }
+}
+
 // Two delete runs at once: a copy that the other run removed first is gone all the same, neither a
 // failure nor counted twice.
 TEST_F(SpecialFileTest, DeleteRunsAtOnceBothSucceed) {
