@@ -62,12 +62,18 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 std::size_t nextControl(const char* text, std::size_t from, std::size_t size) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  constexpr std::uint64_t kAboveControls = kOnes * ('\r' + 1);
+  // Added to the low seven bits of a byte, sets its high bit exactly when the byte is above a
+  // carriage return, and carries into no other byte.
+  constexpr std::uint64_t kToAboveControls = kOnes * (0x80 - ('\r' + 1));
   for (; from + sizeof(std::uint64_t) <= size; from += sizeof(std::uint64_t)) {
     std::uint64_t word;
     std::memcpy(&word, text + from, sizeof word);
-    // Not zero exactly when a byte of WORD is below kAboveControls's bytes.
-    if (((word - kAboveControls) & ~word & kHighBits) != 0) break;
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    // The first byte of the text in the lowest byte of WORD.
+    word = __builtin_bswap64(word);
+#endif
+    const std::uint64_t controls = ~(((word & ~kHighBits) + kToAboveControls) | word) & kHighBits;
+    if (controls != 0) return from + static_cast<std::size_t>(__builtin_ctzll(controls)) / 8;
   }
   while (from < size && static_cast<unsigned char>(text[from]) > '\r') ++from;
   return from;

@@ -80,6 +80,12 @@ TEST(BRXFileTextTest, ReadsOnFromTheSizeReportedAtTheOpen) {
 TEST(BRXFileTextTest, TellsCarriageReturnsInsideTheText) {
   const std::string nul(1, '\0');
   const std::string full(BRXFileText::kPieceLength - 1, 'a');
+  std::string everyPlace;
+  std::string everyPlaceExpected;
+  for (std::size_t place = 0; place < 17; ++place) {
+    everyPlace += std::string(place, 'x') + "\rb\n";
+    everyPlaceExpected += std::string(place, 'x') + "\rb!|";
+  }
   const struct {
     const char* name;
     std::string content;
@@ -87,7 +93,8 @@ TEST(BRXFileTextTest, TellsCarriageReturnsInsideTheText) {
   } rows[] = {
       {"line ends", "0 a\r\n0 b\r\r\n0 c\n0 d\r", "0 a|0 b|0 c|0 d|"},
       {"inside", "0 a\rb\n0 abcdefghijklmnop\rq\n", "0 a\rb!|0 abcdefghijklmnop\rq!|"},
-      {"other controls are text", "0\ta\vb\fc\x01\n", "0\ta\vb\fc\x01|"},
+      {"other controls are text", "0\ta\vb\fc\x01\x80\xff\x8d\n", "0\ta\vb\fc\x01\x80\xff\x8d|"},
+      {"at every place of eight bytes", everyPlace, everyPlaceExpected},
       {"after a NUL", "0 abcdefghij" + nul + "\rb\n0 c\n", "0 abcdefghij|0 c|"},
       {"last in a piece that continues", full + "\rb\n", full + "\r+|b|"},
       {"inside a piece that continues", "a\r" + full + "\n", "a\r" + full.substr(1) + "!+|a|"},
