@@ -68,10 +68,15 @@ char** splitAtSeparator(const char* string, const char* separator, int* count) {
     list[0] = work;
     return list;
   }
+  // The pieces that strtok would give; strtok itself keeps its place for the whole process, so two
+  // threads cannot split at once.
   int filled = 0;
-  for (char* token = std::strtok(work, separator); token != nullptr && filled < pieces;
-       token = std::strtok(nullptr, separator)) {
+  for (char* token = work + std::strspn(work, separator); *token != '\0' && filled < pieces;) {
+    char* const end = token + std::strcspn(token, separator);
+    const bool atEnd = *end == '\0';
+    *end = '\0';
     list[filled++] = duplicateString(token);
+    token = atEnd ? end : end + 1 + std::strspn(end + 1, separator);
   }
   while (filled < pieces) {
     list[filled++] = duplicateString("");

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 TEST(DuplicateStringTest, CopiesWithExtraRoom) {
@@ -53,6 +54,26 @@ TEST(SplitAtSeparatorTest, CountsSeparatorsAndPutsEmptyPiecesLast) {
     EXPECT_EQ(row.pieces, pieces);
     freeStringList(list, count);
   }
+}
+
+// Load errors are split on the worker pool's threads and on the main thread at once.
+TEST(SplitAtSeparatorTest, SplitsOnSeveralThreadsAtOnce) {
+  auto splitMany = [](const char* text, const std::vector<std::string>& expected, int* mismatches) {
+    for (int i = 0; i < 200000; ++i) {
+      int count = 0;
+      char** list = splitAtSeparator(text, "\n", &count);
+      if (std::vector<std::string>(list, list + count) != expected) ++*mismatches;
+      freeStringList(list, count);
+    }
+  };
+  int firstMismatches = 0;
+  int secondMismatches = 0;
+  std::thread other(splitMany, "one\ntwo\nthree", std::vector<std::string>{"one", "two", "three"},
+                    &secondMismatches);
+  splitMany("a\nb", {"a", "b"}, &firstMismatches);
+  other.join();
+  EXPECT_EQ(0, firstMismatches);
+  EXPECT_EQ(0, secondMismatches);
 }
 
 TEST(SplitAtSeparatorTest, EmptyTextGivesNullAndLeavesTheCount) {
