@@ -5,16 +5,17 @@
 #include <cstdlib>
 #include <new>
 
+// Under AddressSanitizer or ThreadSanitizer the sanitizer's own allocator serves the program.
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KNOBFLIP_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KNOBFLIP_SANITIZER_ALLOCATOR 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KNOBFLIP_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KNOBFLIP_SANITIZER_ALLOCATOR 1
 #endif
 
-#ifdef KNOBFLIP_ASAN
+#ifdef KNOBFLIP_SANITIZER_ALLOCATOR
 
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
