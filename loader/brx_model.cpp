@@ -11,6 +11,7 @@
 #include "loader/brx_comment_line.h"
 #include "loader/brx_draw_line.h"
 #include "loader/brx_file_text.h"
+#include "loader/brx_parse_ahead.h"
 
 int32_t BRXModel::modelCount = 0;
 uint32_t BRXModel::modelsMade = 0;
@@ -22,6 +23,7 @@ BRXModel::BRXModel()
       sections(nullptr),
       sectionName(nullptr),
       lineObjects(nullptr),
+      parseAheadFirst(0),
       rootModel(nullptr),
       ownLineCount(0),
       currentSection(nullptr),
@@ -52,7 +54,8 @@ BRXModel::BRXModel(const BRXModel& source)
       firstSectionKey(duplicateString(source.firstSectionKey)),
       sections(retainObject(source.sections)),
       sectionName(duplicateString(source.sectionName)),
-      lineObjects(source.lineObjects == nullptr ? nullptr : source.lineObjects->copy()),
+      lineObjects(source.copyLines()),
+      parseAheadFirst(0),
       rootModel(source.rootModel),
       ownLineCount(source.ownLineCount),
       currentSection(nullptr),
@@ -89,6 +92,8 @@ RefObject* BRXModel::copy() {
 }
 
 void BRXModel::dealloc() {
+  // First: a thread of the pool may be at the lines, and a report it makes reads the file name.
+  releaseLines();
   delete[] filename;
   filename = nullptr;
   delete[] name;
@@ -97,8 +102,6 @@ void BRXModel::dealloc() {
   firstSectionKey = nullptr;
   delete[] sectionName;
   sectionName = nullptr;
-  releaseObject(lineObjects);
-  lineObjects = nullptr;
   releaseObject(sections);
   sections = nullptr;
   --modelCount;
@@ -165,11 +168,20 @@ bool BRXModel::parse() {
   if (lineObjects == nullptr) {
     return true;
   }
+  const bool parsed = parseEachLine();
+  // No thread goes on with the lines that the pass skipped or did not reach; it may have parsed
+  // some of them already, which nothing reads, and their errors are not posted.
+  withdrawParseAhead();
+  parseAhead.reset();
+  return parsed;
+}
+
+bool BRXModel::parseEachLine() {
   const uint32_t count = lineObjects->getCount();
   for (uint32_t i = 0; i < count; ++i) {
     BRXLine* line = lineObjects->objectAtIndex(i);
     bool invertNextApplies = line->isDrawingLine();
-    if (!line->parse()) {
+    if (!parseLine(i, line)) {
       postToCenter(line->getError());
     }
     if (invertNextApplies) {
@@ -191,6 +203,35 @@ bool BRXModel::parse() {
     }
   }
   return true;
+}
+
+bool BRXModel::parseLine(uint32_t index, BRXLine* line) {
+  // A geometry line's parse fails exactly when it leaves the line invalid.
+  if (parseAhead != nullptr && parseAhead->parsedAhead(parseAheadFirst + index, line)) {
+    return line->isValid();
+  }
+  return line->parse();
+}
+
+void BRXModel::withdrawParseAhead() const {
+  if (parseAhead != nullptr) {
+    parseAhead->withdraw(parseAheadFirst, lineObjects->getCount());
+  }
+}
+
+TypedObjectArray<BRXLine>* BRXModel::copyLines() const {
+  if (lineObjects == nullptr) {
+    return nullptr;
+  }
+  withdrawParseAhead();
+  return lineObjects->copy();
+}
+
+void BRXModel::releaseLines() {
+  withdrawParseAhead();
+  parseAhead.reset();
+  releaseObject(lineObjects);
+  lineObjects = nullptr;
 }
 
 Dictionary* BRXModel::getSubModelCache() {
@@ -219,7 +260,7 @@ TypedObjectArray<BRXLine>* BRXModel::getLineObjects() { return lineObjects; }
 int32_t BRXModel::getOwnLineCount() { return ownLineCount; }
 
 bool BRXModel::read(std::FILE* file) {
-  releaseObject(lineObjects);
+  releaseLines();
   lineObjects = new TypedObjectArray<BRXLine>();
   // A read error ends the text as the end of the file does; a model cut short there must not pass
   // for the whole file, or a copy written from it would lose the rest.
@@ -266,6 +307,9 @@ bool BRXModel::read(std::FILE* file) {
     ownLineCount = static_cast<int32_t>(lineObjects->getCount());
   }
   currentSection = nullptr;
+  if (error == 0) {
+    parseAhead = BRXParseAhead::offer(lineObjects);
+  }
   if (error == EFBIG) {
     raiseFatalError(BRXErrorGeneral, "The file holds more than its size when opened and %d MiB more: not read.",
                     static_cast<int>(BRXFileText::kGrowthAllowance >> 20));

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -16,6 +17,7 @@
 class Alert;
 class Arena;
 class BRXCommentLine;
+class BRXParseAhead;
 class Dictionary;
 
 /// Whether a model is certified for back-face culling: not yet said, declared off, or on.
@@ -190,6 +192,10 @@ class BRXModel : public RefObject {
   Dictionary* sections;
   char* sectionName;
   TypedObjectArray<BRXLine>* lineObjects;
+  // The pool's threads parse the geometry lines of a long file ahead of the pass. A section's
+  // model shares its file's while its own pass runs; its lines start at parseAheadFirst there.
+  std::shared_ptr<BRXParseAhead> parseAhead;
+  uint32_t parseAheadFirst;
   BRXModel* rootModel;
   int32_t ownLineCount;
   BRXModel* currentSection;
@@ -216,6 +222,16 @@ class BRXModel : public RefObject {
   signed bfcCertify : 3;
 
  private:
+  /// The pass over the lines, without its end.
+  bool parseEachLine();
+  /// Parses LINE, the line at INDEX, unless a thread of the pool did; returns how the parse went.
+  bool parseLine(uint32_t index, BRXLine* line);
+  /// Takes back every line from the pool's threads: none of them touches a line afterwards.
+  void withdrawParseAhead() const;
+  /// A copy of every line, made once no thread of the pool parses any of them; null for none.
+  TypedObjectArray<BRXLine>* copyLines() const;
+  /// Releases the lines, once no thread of the pool parses any of them.
+  void releaseLines();
   /// Reports that a pending INVERTNEXT reached LINE, which cannot take it, and forgets it.
   void dropInvertNext(BRXLine* line);
   /// The certification step of a BFC command, with its reports.

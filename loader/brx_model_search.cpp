@@ -117,8 +117,7 @@ bool BRXModel::registerSubModel(BRXModel* model, const char* key, std::FILE* fil
     return true;
   }
   // Its lines may hold models that refer back to it; emptied, it can no longer keep a cycle alive.
-  releaseObject(model->lineObjects);
-  model->lineObjects = nullptr;
+  model->releaseLines();
   if (treeModels != nullptr) {
     treeModels->removeObjectIdenticalTo(model);
   }

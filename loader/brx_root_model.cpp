@@ -53,8 +53,7 @@ void BRXRootModel::dealloc() {
     // them first lets each go as soon as nothing else holds it.
     for (uint32_t i = 0; i < treeModels->getCount(); ++i) {
       BRXModel* model = treeModels->objectAtIndex(i);
-      releaseObject(model->lineObjects);
-      model->lineObjects = nullptr;
+      model->releaseLines();
     }
     treeModels->release();
     treeModels = nullptr;

@@ -1,0 +1,60 @@
+#ifndef KNOBFLIP_LOADER_BRX_PARSE_AHEAD_H
+#define KNOBFLIP_LOADER_BRX_PARSE_AHEAD_H
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "foundation/typed_object_array.h"
+#include "loader/brx_line.h"
+
+/// The geometry lines of one file (types 2 to 5), parsed on the worker pool's threads while the
+/// main thread walks the file: a geometry line's parse reads only its own text and its model's
+/// file name. The lines go in chunks of kChunkLines: the threads take them from the end of the file,
+/// the main thread takes the chunk of each geometry line it reaches unless a thread started it
+/// first, and then waits for that thread. Shared with the pool's tasks, so that a task that runs
+/// late finds it still there, with nothing left to take.
+class BRXParseAhead {
+ public:
+  static constexpr uint32_t kChunkLines = 64;
+  /// Files with fewer lines are parsed on the main thread alone: handing them out costs more.
+  static constexpr uint32_t kLeastLines = 2 * kChunkLines;
+
+  /// Hands the geometry lines of LINES to the pool's threads; null, nothing handed out, for a
+  /// short file or when the pool has no thread. LINES must stay alive and unchanged until
+  /// withdraw has covered them all.
+  static std::shared_ptr<BRXParseAhead> offer(const TypedObjectArray<BRXLine>* lines);
+
+  /// Whether a thread of the pool parsed LINE, the line at INDEX, in which case this waits until it
+  /// has finished the line's chunk. Otherwise the caller parses the line itself: its chunk, if it
+  /// is a geometry line, is the caller's from now on.
+  bool parsedAhead(uint32_t index, const BRXLine* line);
+  /// Takes back from the threads the chunks that hold the COUNT lines from FIRST on, waiting for
+  /// those being parsed: no thread touches these lines afterwards.
+  void withdraw(uint32_t first, uint32_t count);
+  /// For a thread of the pool: takes the last chunk that no thread has taken and parses it; false
+  /// when there is none left to take.
+  bool parseChunkFromEnd();
+
+  BRXParseAhead(const BRXParseAhead&) = delete;
+  BRXParseAhead& operator=(const BRXParseAhead&) = delete;
+
+ private:
+  // Offered: for any thread to take. Withheld: the main thread's, or taken back.
+  enum ChunkState : uint8_t { Offered, Parsing, Parsed, Withheld };
+
+  /// Every chunk of LINES offered.
+  explicit BRXParseAhead(const TypedObjectArray<BRXLine>* lines);
+
+  /// Waits while a thread parses CHUNK; returns its state from then on, Parsed or Withheld.
+  ChunkState settle(uint32_t chunk);
+
+  const TypedObjectArray<BRXLine>* const lines;
+  const uint32_t lineCount;
+  const uint32_t chunkCount;
+  std::unique_ptr<std::atomic<uint8_t>[]> states;
+  // The chunks below this one are left for the threads to take, counted down.
+  std::atomic<int64_t> nextFromEnd;
+};
+
+#endif
