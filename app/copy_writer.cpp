@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/copy_name.h"
@@ -191,12 +192,13 @@ PendingCopies::Outcome CopyWriter::replaceCopy(const std::string& path, BRXModel
                                                TypedObjectArray<BRXModelLine>* redirects,
                                                const std::vector<const SectionVariants::Variant*>& held) {
   std::vector<char> temporary(path.size() + kTemporaryNameRoom);
-  // A large copy goes out in few writes through this buffer, which outlives the stream.
-  std::vector<char> buffer(kWriteBufferSize);
+  // A large copy goes out in few writes through this buffer, which outlives the stream; the stream
+  // fills it, so it is not cleared first.
+  const std::unique_ptr<char[]> buffer(new char[kWriteBufferSize]);
   errno = 0;
   std::FILE* file = platform::createTemporaryBeside(path.c_str(), temporary.data(), temporary.size());
   if (file == nullptr) return {false, errno};
-  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+  std::setvbuf(file, buffer.get(), _IOFBF, kWriteBufferSize);
   bool complete = writeContent(file, model, transform, redirects, held) && std::fflush(file) == 0;
   int error = errno;
   if (complete) platform::startWriteback(file);
