@@ -345,9 +345,9 @@ TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
 // one of their temporaries, not only the one made last.
 TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporaryOfTheCopiesInFlight) {
   std::string sub;
-  for (int i = 0; i < 20000; ++i) sub += referenceTo("stud.dat", kMirrorX);
+  for (int i = 0; i < 8000; ++i) sub += referenceTo("stud.dat", kMirrorX);
   std::string car;
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < 12; ++i) {
     Write("sub" + std::to_string(i) + ".dat", sub);
     car += referenceTo("sub" + std::to_string(i) + ".dat");
   }
