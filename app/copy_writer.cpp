@@ -273,7 +273,10 @@ bool CopyWriter::writeStudLine(std::FILE* file, BRXModelLine* line, bool continu
   Mat4 flipped;
   multiplyMatrix(line->getMatrix(), localZFlip(), flipped);
   const ModelLineNumbers n = numbersOfTransform(flipped);
-  std::string numbers = "1 " + std::to_string(line->getColorNumber());
+  // Kept by the thread, so that a line, of the many a copy may hold, costs no allocation.
+  thread_local std::string numbers;
+  numbers.assign("1 ");
+  numbers += std::to_string(line->getColorNumber());
   for (float number : n) appendNumber(number, &numbers);
   numbers.push_back(' ');
   // The name as written ends the line; where the line goes on in the next piece, whatever follows
