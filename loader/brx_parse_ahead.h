@@ -16,9 +16,11 @@
 /// late finds it still there, with nothing left to take.
 class BRXParseAhead {
  public:
-  static constexpr uint32_t kChunkLines = 64;
+  /// Small enough that the main thread seldom waits long for a thread, or parses much itself
+  /// before the threads reach it.
+  static constexpr uint32_t kChunkLines = 32;
   /// Files with fewer lines are parsed on the main thread alone: handing them out costs more.
-  static constexpr uint32_t kLeastLines = 2 * kChunkLines;
+  static constexpr uint32_t kLeastLines = 128;
 
   /// Hands the geometry lines of LINES to the pool's threads; null, nothing handed out, for a
   /// short file or when the pool has no thread. LINES must stay alive and unchanged until
