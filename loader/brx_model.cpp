@@ -281,6 +281,7 @@ bool BRXModel::read(std::FILE* file) {
   int32_t lineNumber = 0;
   bool continuing = false;
   bool loneCarriageReturnSeen = false;
+  uint32_t geometryLines = 0;
   BRXFileText::Piece piece;
   while (text->nextPiece(&piece)) {
     BRXLine* line = BRXLine::createLine(this, piece.text, ++lineNumber, arena);
@@ -299,6 +300,8 @@ bool BRXModel::read(std::FILE* file) {
     line->release();
     if (line->getLineType() == BRXLineTypeComment) {
       noteComment(static_cast<BRXCommentLine*>(line));
+    } else if (BRXParseAhead::parsesAhead(line)) {
+      ++geometryLines;
     }
   }
   text->release();
@@ -308,7 +311,7 @@ bool BRXModel::read(std::FILE* file) {
   }
   currentSection = nullptr;
   if (error == 0) {
-    parseAhead = BRXParseAhead::offer(lineObjects);
+    parseAhead = BRXParseAhead::offer(lineObjects, geometryLines);
   }
   if (error == EFBIG) {
     raiseFatalError(BRXErrorGeneral, "The file holds more than its size when opened and %d MiB more: not read.",

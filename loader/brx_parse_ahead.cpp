@@ -5,17 +5,13 @@
 
 #include "loader/brx_parse_ahead_queue.h"
 
-namespace {
-
-bool isGeometryLine(const BRXLine* line) {
+bool BRXParseAhead::parsesAhead(const BRXLine* line) {
   const BRXLineType type = line->getLineType();
   return type >= BRXLineTypeLine && type <= BRXLineTypeConditionalLine;
 }
 
-}  // namespace
-
-std::shared_ptr<BRXParseAhead> BRXParseAhead::offer(const TypedObjectArray<BRXLine>* lines) {
-  if (lines->getCount() < kLeastLines) return nullptr;
+std::shared_ptr<BRXParseAhead> BRXParseAhead::offer(const TypedObjectArray<BRXLine>* lines, uint32_t geometryLines) {
+  if (geometryLines < kLeastLines) return nullptr;
   const std::shared_ptr<BRXParseAhead> ahead(new BRXParseAhead(lines));
   return BRXParseAheadQueue::add(ahead) ? ahead : nullptr;
 }
@@ -30,7 +26,7 @@ BRXParseAhead::BRXParseAhead(const TypedObjectArray<BRXLine>* lines)
 }
 
 bool BRXParseAhead::parsedAhead(uint32_t index, const BRXLine* line) {
-  return isGeometryLine(line) && settle(index / kChunkLines) == Parsed;
+  return parsesAhead(line) && settle(index / kChunkLines) == Parsed;
 }
 
 void BRXParseAhead::withdraw(uint32_t first, uint32_t count) {
@@ -54,7 +50,7 @@ bool BRXParseAhead::parseChunkFromEnd() {
   const uint32_t end = std::min(static_cast<uint32_t>(chunk + 1) * kChunkLines, lineCount);
   for (uint32_t i = static_cast<uint32_t>(chunk) * kChunkLines; i < end; ++i) {
     BRXLine* line = lines->objectAtIndex(i);
-    if (isGeometryLine(line)) line->parse();
+    if (parsesAhead(line)) line->parse();
   }
   // Publishes what the parse wrote into the lines (points, validity, error) to the main thread.
   states[chunk].store(Parsed, std::memory_order_release);

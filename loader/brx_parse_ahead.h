@@ -19,13 +19,16 @@ class BRXParseAhead {
   /// Small enough that the main thread seldom waits long for a thread, or parses much itself
   /// before the threads reach it.
   static constexpr uint32_t kChunkLines = 32;
-  /// Files with fewer lines are parsed on the main thread alone: handing them out costs more.
+  /// Files with fewer geometry lines are parsed on the main thread alone: handing them out costs
+  /// more.
   static constexpr uint32_t kLeastLines = 128;
 
-  /// Hands the geometry lines of LINES to the pool's threads; null, nothing handed out, for a
-  /// short file or when the pool has no thread. LINES must stay alive and unchanged until
-  /// withdraw has covered them all.
-  static std::shared_ptr<BRXParseAhead> offer(const TypedObjectArray<BRXLine>* lines);
+  /// Whether LINE is one that the threads parse: a geometry line.
+  static bool parsesAhead(const BRXLine* line);
+  /// Hands the geometry lines of LINES, GEOMETRYLINES of them, to the pool's threads; null,
+  /// nothing handed out, for a file of few of them or when the pool has no thread. LINES must stay
+  /// alive and unchanged until withdraw has covered them all.
+  static std::shared_ptr<BRXParseAhead> offer(const TypedObjectArray<BRXLine>* lines, uint32_t geometryLines);
 
   /// Whether a thread of the pool parsed LINE, the line at INDEX, in which case this waits until it
   /// has finished the line's chunk. Otherwise the caller parses the line itself: its chunk, if it
