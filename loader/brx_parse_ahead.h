@@ -40,6 +40,8 @@ class BRXParseAhead {
   /// For a thread of the pool: takes the last chunk that no thread has taken and parses it; false
   /// when there is none left to take.
   bool parseChunkFromEnd();
+  /// Whether chunks are left for one more thread, besides one for the main thread.
+  bool hasChunksToSpare() const { return nextFromEnd.load(std::memory_order_relaxed) > 2; }
 
   BRXParseAhead(const BRXParseAhead&) = delete;
   BRXParseAhead& operator=(const BRXParseAhead&) = delete;

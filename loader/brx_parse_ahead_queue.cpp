@@ -12,13 +12,16 @@
 
 namespace {
 
-// How long a task waits for the next file before it ends.
+// How long a task waits for the next file before it ends, and how many tasks wait at most: the
+// others end at once, leaving their threads to other work.
 constexpr std::chrono::microseconds kIdleWait(200);
+constexpr unsigned kMostWaiting = 2;
 
 struct QueueState {
   std::mutex mutex;
   std::vector<std::shared_ptr<BRXParseAhead>> files;
   unsigned tasks = 0;
+  unsigned waiting = 0;
   // Counts the files queued, so that a task sees a newer file without taking the lock.
   std::atomic<unsigned> added{0};
 };
@@ -53,7 +56,7 @@ bool BRXParseAheadQueue::add(const std::shared_ptr<BRXParseAhead>& ahead) {
     // A task counted now looks at the queue again before it ends, and so finds this file.
     served = queue.tasks > 0;
   }
-  if (recruit() || served) return true;
+  if (served || recruit()) return true;
   remove(ahead.get());
   return false;
 }
@@ -92,12 +95,13 @@ std::shared_ptr<BRXParseAhead> BRXParseAheadQueue::newest() {
 }
 
 void BRXParseAheadQueue::serve() {
-  // The threads join one after the other: the main thread wakes only the first.
-  recruit();
   QueueState& queue = state();
   for (;;) {
     const unsigned seen = queue.added.load(std::memory_order_acquire);
     if (std::shared_ptr<BRXParseAhead> file = newest()) {
+      // The threads join one after the other while a file has chunks to spare: the main thread
+      // wakes none of them.
+      if (file->hasChunksToSpare()) recruit();
       // Back to the newest file as soon as there is a newer one.
       while (queue.added.load(std::memory_order_acquire) == seen) {
         if (!file->parseChunkFromEnd()) {
@@ -107,17 +111,32 @@ void BRXParseAheadQueue::serve() {
       }
       continue;
     }
-    const auto idleSince = std::chrono::steady_clock::now();
-    while (queue.added.load(std::memory_order_acquire) == seen) {
-      if (std::chrono::steady_clock::now() - idleSince > kIdleWait) {
-        const std::lock_guard<std::mutex> lock(queue.mutex);
-        // Decided under the lock that add takes: a file added after this finds one task fewer.
-        if (queue.added.load(std::memory_order_relaxed) == seen) {
-          --queue.tasks;
-          return;
-        }
-      }
-      std::this_thread::yield();
+    if (!waitForFile(seen)) return;
+  }
+}
+
+bool BRXParseAheadQueue::waitForFile(unsigned seen) {
+  QueueState& queue = state();
+  {
+    const std::lock_guard<std::mutex> lock(queue.mutex);
+    // Decided under the lock that add takes: a file added after this finds one task fewer.
+    if (queue.added.load(std::memory_order_relaxed) != seen) return true;
+    if (queue.waiting >= kMostWaiting) {
+      --queue.tasks;
+      return false;
     }
+    ++queue.waiting;
+  }
+  const auto since = std::chrono::steady_clock::now();
+  for (;;) {
+    const bool came = queue.added.load(std::memory_order_acquire) != seen;
+    if (came || std::chrono::steady_clock::now() - since > kIdleWait) {
+      const std::lock_guard<std::mutex> lock(queue.mutex);
+      --queue.waiting;
+      if (came || queue.added.load(std::memory_order_relaxed) != seen) return true;
+      --queue.tasks;
+      return false;
+    }
+    std::this_thread::yield();
   }
 }
