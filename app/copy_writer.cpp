@@ -170,10 +170,10 @@ void CopyWriter::startCopy(const std::string& path, const std::string& key, BRXM
   for (const SectionVariants::Variant* variant : held) heldCopy.push_back(*variant);
   retainObject(model);
   retainObject(redirects);
-  PendingCopies::Write write = [this, path, model, transform, redirects, heldCopy] {
+  PendingCopies::Write write = [this, path, model, transform, redirects, heldCopy](bool onPool) {
     std::vector<const SectionVariants::Variant*> variantsHeld;
     for (const SectionVariants::Variant& variant : heldCopy) variantsHeld.push_back(&variant);
-    return replaceCopy(path, model, transform, redirects, variantsHeld);
+    return replaceCopy(path, model, transform, redirects, variantsHeld, onPool);
   };
   PendingCopies::Report report = [this, path, model, redirects](const PendingCopies::Outcome& outcome) {
     if (outcome.written) {
@@ -190,7 +190,8 @@ void CopyWriter::startCopy(const std::string& path, const std::string& key, BRXM
 PendingCopies::Outcome CopyWriter::replaceCopy(const std::string& path, BRXModel* model,
                                                const Mat4& transform,
                                                TypedObjectArray<BRXModelLine>* redirects,
-                                               const std::vector<const SectionVariants::Variant*>& held) {
+                                               const std::vector<const SectionVariants::Variant*>& held,
+                                               bool onPool) {
   std::vector<char> temporary(path.size() + kTemporaryNameRoom);
   // A large copy goes out in few writes through this buffer, which outlives the stream; the stream
   // fills it, so it is not cleared first.
@@ -206,7 +207,9 @@ PendingCopies::Outcome CopyWriter::replaceCopy(const std::string& path, BRXModel
     complete = false;
     error = errno;
   }
-  if (complete && !platform::replaceFile(temporary.data(), path.c_str())) {
+  // A thread of the pool frees the file replaced itself, beside the others; the thread that scans
+  // leaves that to the background.
+  if (complete && !platform::replaceFile(temporary.data(), path.c_str(), onPool)) {
     complete = false;
     error = errno;
   }

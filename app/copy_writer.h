@@ -76,11 +76,12 @@ class CopyWriter : public RefObject {
   void startCopy(const std::string& path, const std::string& key, BRXModel* model, const Mat4& transform,
                  TypedObjectArray<BRXModelLine>* redirects,
                  const std::vector<const SectionVariants::Variant*>& held);
-  /// Writes the copy PATH of MODEL, holding the variant sections HELD, through a temporary file.
-  /// Uses nothing of the writer's state, so that it can run on any thread.
+  /// Writes the copy PATH of MODEL, holding the variant sections HELD, through a temporary file, on
+  /// a thread of the worker pool when ON_POOL. Uses nothing of the writer's state, so that it can
+  /// run on any thread.
   PendingCopies::Outcome replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
                                      TypedObjectArray<BRXModelLine>* redirects,
-                                     const std::vector<const SectionVariants::Variant*>& held);
+                                     const std::vector<const SectionVariants::Variant*>& held, bool onPool);
   /// Writes the copy of MODEL to FILE: every line of its file, its own model's corrected, then the
   /// variant sections HELD; false on a write error.
   bool writeContent(std::FILE* file, BRXModel* model, const Mat4& transform,

@@ -21,10 +21,10 @@ PendingCopies::~PendingCopies() { finish(); }
 
 void PendingCopies::add(const std::string& key, Write write, Report report, bool onPool) {
   while (pending.size() >= limit) reportOldest();
-  auto task = std::make_shared<std::packaged_task<Outcome()>>(std::move(write));
+  auto task = std::make_shared<std::packaged_task<Outcome(bool)>>(std::move(write));
   pending.push_back({key, task->get_future(), std::move(report)});
-  if (onPool && WorkerPool::submit([task] { (*task)(); })) return;
-  (*task)();
+  if (onPool && WorkerPool::submit([task] { (*task)(true); })) return;
+  (*task)(false);
   finish();
 }
 

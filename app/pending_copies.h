@@ -19,7 +19,8 @@ class PendingCopies {
     bool written;
     int error;
   };
-  using Write = std::function<Outcome()>;
+  /// Writes a copy; told whether it runs on a thread of the pool, which holds up nothing.
+  using Write = std::function<Outcome(bool onPool)>;
   using Report = std::function<void(const Outcome&)>;
 
   PendingCopies();

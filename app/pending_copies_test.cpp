@@ -21,7 +21,7 @@ TEST(PendingCopiesTest, ReportsInTheOrderGivenWhateverFinishesFirst) {
       const bool written = i % 2 == 0;
       copies.add(
           "copy" + std::to_string(i),
-          [delay, written] {
+          [delay, written](bool) {
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             return PendingCopies::Outcome{written, written ? 0 : 28};
           },
@@ -40,15 +40,21 @@ TEST(PendingCopiesTest, ReportsInTheOrderGivenWhateverFinishesFirst) {
             reports);
 }
 
-// Written in turn, a copy is reported before add returns; given to the pool, it is not until finished.
+// Written in turn, a copy is reported before add returns, and its write is told it runs on the
+// giver; given to the pool, it is reported once finished.
 TEST(PendingCopiesTest, ACopyWrittenInTurnIsReportedAtOnce) {
   int reported = 0;
+  std::vector<bool> onPool;
   PendingCopies copies;
-  const auto write = [] { return PendingCopies::Outcome{true, 0}; };
+  const auto write = [&onPool](bool pool) {
+    onPool.push_back(pool);
+    return PendingCopies::Outcome{true, 0};
+  };
   const auto report = [&reported](const PendingCopies::Outcome&) { ++reported; };
   copies.add("a", write, report, false);
   EXPECT_EQ(1, reported);
   EXPECT_TRUE(copies.empty());
+  EXPECT_EQ(std::vector<bool>{false}, onPool);
   copies.add("a", write, report, true);
   copies.finish();
   EXPECT_EQ(2, reported);
@@ -59,7 +65,7 @@ TEST(PendingCopiesTest, HoldsMatchesTheKeyOrAnUnknownOne) {
   PendingCopies copies;
   copies.add(
       "a",
-      [] {
+      [](bool) {
         return PendingCopies::Outcome{true, 0};
       },
       [](const PendingCopies::Outcome&) {}, true);

@@ -201,8 +201,9 @@ void preparePages(void* memory, std::size_t size);
 void startWriteback(std::FILE* file);
 
 /// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure, with errno
-/// set to the reason. On POSIX the file replaced is freed on another thread, soon after.
-bool replaceFile(const char* from, const char* to);
+/// set to the reason. On POSIX the file replaced is freed on another thread, soon after, or, with
+/// FREE_HERE, by the calling thread before it returns: for a thread that does not hold up the run.
+bool replaceFile(const char* from, const char* to, bool freeHere = false);
 
 /// Starts BODY on a new thread, stored in THREAD, that holds back every signal so that they reach
 /// the thread that handles them (nothing to hold back on Windows). Returns false when no thread

@@ -193,14 +193,18 @@ void startWriteback(std::FILE* file) {
 #endif
 }
 
-bool replaceFile(const char* from, const char* to) {
+bool replaceFile(const char* from, const char* to, bool freeHere) {
   if (from == nullptr || to == nullptr) return false;
-  // The file replaced is held across the move and let go on another thread, which then frees its
-  // blocks: some file systems wait for the device to discard them.
+  // The file replaced is held across the move and let go after it, on another thread unless
+  // FREE_HERE: its blocks are freed then, and some file systems wait for the device to discard them.
   const int replaced = holdFile(to);
   const bool moved = std::rename(from, to) == 0;
   const int error = errno;
-  if (replaced >= 0) BackgroundTasks::close(replaced);
+  if (replaced >= 0 && freeHere) {
+    ::close(replaced);
+  } else if (replaced >= 0) {
+    BackgroundTasks::close(replaced);
+  }
   errno = error;
   return moved;
 }

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -478,7 +478,8 @@ void handleInterruptions() { SetConsoleCtrlHandler(removeOnInterruption, TRUE); 
 // Moving a file does not write its data on Windows: nothing to start early.
 void startWriteback(std::FILE*) {}
 
-bool replaceFile(const char* from, const char* to) {
+// The file replaced is freed as the move ends.
+bool replaceFile(const char* from, const char* to, bool) {
   if (from == nullptr || to == nullptr) return false;
   if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
   setErrnoFromLastError();
