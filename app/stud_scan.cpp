@@ -86,7 +86,9 @@ bool StudScan::scanModel(BRXModel* model, const Mat4& transform, TypedObjectArra
   // Only the model's own lines: those of an MPD file's later sections belong to their sections.
   const uint32_t count = lines == nullptr ? 0 : static_cast<uint32_t>(model->getOwnLineCount());
   // Every reference is followed, also after the answer is known: each sub-file gets its copies.
-  for (uint32_t i = 0; i < count; ++i) {
+  // Only a model line that the model's pass went through can refer to a loaded sub-file.
+  for (const uint32_t i : model->getPassedModelLines()) {
+    if (i >= count) break;
     const LineRole role = roleOf(lines->objectAtIndex(i), transform);
     if (role.kind == LineRole::kMirroredStud) {
       needsCopy = true;

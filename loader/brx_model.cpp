@@ -55,6 +55,7 @@ BRXModel::BRXModel(const BRXModel& source)
       sections(retainObject(source.sections)),
       sectionName(duplicateString(source.sectionName)),
       lineObjects(source.copyLines()),
+      passedModelLines(source.passedModelLines),
       parseAheadFirst(0),
       rootModel(source.rootModel),
       ownLineCount(source.ownLineCount),
@@ -177,6 +178,7 @@ bool BRXModel::parse() {
 }
 
 bool BRXModel::parseEachLine() {
+  passedModelLines.clear();
   const uint32_t count = lineObjects->getCount();
   for (uint32_t i = 0; i < count; ++i) {
     BRXLine* line = lineObjects->objectAtIndex(i);
@@ -197,6 +199,7 @@ bool BRXModel::parseEachLine() {
       i += static_cast<uint32_t>(skip);
     } else if (type == BRXLineTypeModel) {
       bfcInvertNext = false;
+      passedModelLines.push_back(i);
     }
     if (invertNextApplies && bfcInvertNext) {
       dropInvertNext(line);
@@ -232,6 +235,7 @@ void BRXModel::releaseLines() {
   parseAhead.reset();
   releaseObject(lineObjects);
   lineObjects = nullptr;
+  passedModelLines.clear();
 }
 
 Dictionary* BRXModel::getSubModelCache() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
@@ -84,6 +85,9 @@ class BRXModel : public RefObject {
   virtual TypedObjectArray<BRXLine>* getLineObjects();
   /// How many leading lines belong to this model itself (in an MPD file, its own section).
   virtual int32_t getOwnLineCount();
+  /// The positions in getLineObjects, ascending, of the model lines that this model's pass went
+  /// through: the only lines of the model that can refer to a loaded sub-file.
+  const std::vector<uint32_t>& getPassedModelLines() const { return passedModelLines; }
   /// Opens the first candidate for sub-file NAME; PATH (kTextBufferSize bytes) gets its path as found on
   /// disk.
   virtual std::FILE* openSubFile(const char* name, char* path);
@@ -192,6 +196,7 @@ class BRXModel : public RefObject {
   Dictionary* sections;
   char* sectionName;
   TypedObjectArray<BRXLine>* lineObjects;
+  std::vector<uint32_t> passedModelLines;
   // The pool's threads parse the geometry lines of a long file ahead of the pass. A section's
   // model shares its file's while its own pass runs; its lines start at parseAheadFirst there.
   std::shared_ptr<BRXParseAhead> parseAhead;
