@@ -14,9 +14,15 @@ namespace {
 constexpr std::size_t kBlockSize = std::size_t(16) << 20;
 // A request larger than this gets a block of its own, so that the current block's room is not lost.
 constexpr std::size_t kOwnBlockSize = kBlockSize / 4;
-// The current block's pages are made ready this far ahead of the room handed out, a large page at
-// a time, so that filling the block seldom waits for the system to clear a fresh page.
-constexpr std::size_t kPreparedAhead = std::size_t(2) << 20;
+// Where a block starts: on a large page of the system, so that the block is made of whole large pages
+// and goes back to the system in them, which unmaps far faster than pages split at its ends.
+constexpr std::align_val_t kBlockAlignment{std::size_t(2) << 20};
+// The current block's pages are made ready up to this far ahead of the room handed out, so that
+// filling the block seldom waits for the system to clear a fresh page: far enough for the
+// background thread to keep ahead while it waits for a processor on a busy machine.
+constexpr std::size_t kPreparedAhead = std::size_t(8) << 20;
+// What is asked to be made ready at a time, and the least distance ahead: a large page.
+constexpr std::size_t kPreparedStep = std::size_t(2) << 20;
 
 }  // namespace
 
@@ -26,22 +32,24 @@ struct Arena::Block {
   std::max_align_t alignment;
 };
 
-Arena::Arena() : blocks(nullptr), next(nullptr), end(nullptr), prepared(nullptr), allocated(0) {}
+Arena::Arena()
+    : blocks(nullptr), next(nullptr), end(nullptr), prepared(nullptr), spare(nullptr), allocated(0) {}
 
 void Arena::dealloc() {
   while (blocks != nullptr) {
     Block* previous = blocks->previous;
-    delete[] reinterpret_cast<char*>(blocks);
+    ::operator delete(blocks, kBlockAlignment);
     blocks = previous;
   }
   next = nullptr;
   end = nullptr;
   prepared = nullptr;
+  spare = nullptr;
   RefObject::dealloc();
 }
 
 char* Arena::takeBlock(std::size_t size, bool current) {
-  char* memory = new char[sizeof(Block) + size];
+  char* memory = static_cast<char*>(::operator new(sizeof(Block) + size, kBlockAlignment));
   platform::adviseLargePages(memory, sizeof(Block) + size);
   blocks = new (memory) Block{blocks, {}};
   char* room = memory + sizeof(Block);
@@ -54,14 +62,23 @@ char* Arena::takeBlock(std::size_t size, bool current) {
 }
 
 bool Arena::wantsPreparing() const {
-  return prepared < end && (prepared <= next || static_cast<std::size_t>(prepared - next) < kPreparedAhead);
+  // A quarter of what was handed out so far, so that a small tree makes few pages ready that it
+  // never takes.
+  const std::size_t ahead = std::min(kPreparedAhead, std::max(kPreparedStep, allocated / 4));
+  return prepared <= next || static_cast<std::size_t>(prepared - next) < ahead;
 }
 
 void Arena::prepareAhead() {
-  while (wantsPreparing()) {
-    const std::size_t size = std::min(kPreparedAhead, static_cast<std::size_t>(end - prepared));
+  while (prepared < end && wantsPreparing()) {
+    const std::size_t size = std::min(kPreparedStep, static_cast<std::size_t>(end - prepared));
     platform::preparePages(prepared, size);
     prepared += size;
+  }
+  // The first write to a fresh block would otherwise come right after it is taken, before the
+  // pages asked for could be ready.
+  if (prepared == end && spare == nullptr) {
+    spare = takeBlock(kBlockSize, false);
+    platform::preparePages(spare, kPreparedStep);
   }
 }
 
@@ -69,9 +86,17 @@ void* Arena::allocate(std::size_t size, std::size_t alignment) {
   allocated += size;
   if (size > kOwnBlockSize) return takeBlock(size, false);
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(next);
-  std::size_t padding = static_cast<std::size_t>((alignment - at % alignment) % alignment);
+  // A power of two: a mask takes the remainder, where a division would cost the most of a call.
+  std::size_t padding = static_cast<std::size_t>(-at & (alignment - 1));
   if (next == nullptr || static_cast<std::size_t>(end - next) < padding + size) {
-    takeBlock(kBlockSize, true);
+    if (spare != nullptr) {
+      next = spare;
+      end = spare + kBlockSize;
+      prepared = spare + kPreparedStep;
+      spare = nullptr;
+    } else {
+      takeBlock(kBlockSize, true);
+    }
     padding = 0;
   }
   char* result = next + padding;

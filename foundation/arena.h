@@ -33,10 +33,10 @@ class Arena : public RefObject {
 
   /// Takes a block of SIZE bytes after its header; it becomes the current one if CURRENT.
   char* takeBlock(std::size_t size, bool current);
-  /// Whether the pages of the current block asked to be made ready end less than kPreparedAhead
-  /// past NEXT, before the end of the block.
+  /// Whether the pages of the current block asked to be made ready end too little past NEXT.
   bool wantsPreparing() const;
-  /// Asks for the pages of the current block up to kPreparedAhead past NEXT to be made ready.
+  /// Asks for the pages of the current block far enough past NEXT to be made ready and, once
+  /// they reach its end, takes the spare block and asks for its first pages.
   void prepareAhead();
 
   Block* blocks;
@@ -45,6 +45,9 @@ class Arena : public RefObject {
   char* end;
   // Where the pages asked to be made ready end, in the current block.
   char* prepared;
+  // The room of the block that follows the current one, taken before the current one is full so
+  // that its first pages are ready when it becomes the current one; null until then.
+  char* spare;
   std::size_t allocated;
 };
 

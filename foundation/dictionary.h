@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "foundation/ref_object.h"
 
@@ -12,8 +12,9 @@ class ObjectArray;
 class SortedStringArray;
 
 /// Maps string keys to retained objects; keys match exactly or, when not case-sensitive, ignoring
-/// the letter case of A to Z. Entries are kept in the order of their keys, and a key is looked up
-/// by its hash.
+/// the letter case of A to Z. A key is looked up by its hash. Entries are in the order of their
+/// keys wherever they are reached by index; the keys added meanwhile are put in order only then,
+/// so that adding a key searches no ordered keys and moves no entries.
 class Dictionary : public RefObject {
  public:
   explicit Dictionary(int32_t caseSensitive);
@@ -47,20 +48,39 @@ class Dictionary : public RefObject {
  private:
   Dictionary(ObjectArray* objects, SortedStringArray* keys);
 
-  /// Hashes and compares keys as the dictionary matches them.
-  struct KeyMatch {
-    bool caseSensitive;
-    std::size_t operator()(std::string_view key) const;
-    bool operator()(std::string_view first, std::string_view second) const;
+  /// A key as the keys array stores it, with its hash and its value; an empty slot has no key.
+  struct Slot {
+    std::size_t hash;
+    const char* key;
+    RefObject* object;
   };
 
-  /// Enters every key into byKey.
+  /// No slot.
+  static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+
+  /// The hash of KEY as the dictionary matches keys.
+  std::size_t hashOf(std::string_view key) const;
+  /// The index of the slot of KEY, or kNoSlot.
+  std::size_t slotOf(std::string_view key) const;
+  /// Enters the stored KEY, which no slot holds, with its OBJECT.
+  void enterSlot(const char* key, RefObject* object);
+  /// Puts SLOT at the place its hash gives or the first free one after it.
+  void placeSlot(const Slot& slot);
+  /// Empties the slot at INDEX, moving up the slots after it that would no longer be found.
+  void emptySlot(std::size_t index);
+  /// Enters every key into the slots.
   void indexKeys();
+  /// Puts the keys added since the last time in order among the others, the values with them.
+  void order() const;
 
   ObjectArray* objects;
   SortedStringArray* keys;
-  // The value of each key, by the key as the keys array stores it.
-  std::unordered_map<std::string_view, RefObject*, KeyMatch, KeyMatch> byKey;
+  // How many of the first keys are in order; the keys after them are in the order added.
+  mutable uint32_t orderedCount;
+  // Every key with its value, at the place its hash gives or the first free one after it: a
+  // power of two of them, at most half of them taken, so that a key is found in the first few.
+  std::vector<Slot> slots;
+  uint32_t slotsTaken;
 };
 
 #endif

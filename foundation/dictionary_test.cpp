@@ -105,6 +105,29 @@ TEST_F(DictionaryTest, ValuesFollowTheOrderOfTheirKeys) {
   EXPECT_EQ(nullptr, dictionary->objectAtIndex(3));
 }
 
+// Keys added after the entries were last reached by index, replaced, or removed from among either
+// the ordered keys or those added since, leave every value with its key and every key in order.
+TEST_F(DictionaryTest, KeysAddedOrRemovedBetweenReadsByIndexKeepTheOrder) {
+  dictionary = new Dictionary(0);
+  dictionary->setObjectForKey(first, "m");
+  dictionary->setObjectForKey(second, "D");
+  dictionary->setObjectForKey(first, "t");
+  EXPECT_EQ("D=second m=first t=first ", Entries());
+  dictionary->setObjectForKey(second, "a");
+  dictionary->setObjectForKey(first, "p");
+  dictionary->setObjectForKey(second, "Z");
+  dictionary->setObjectForKey(first, "d");
+  dictionary->setObjectForKey(first, "b");
+  EXPECT_TRUE(dictionary->removeObjectForKey("M"));
+  EXPECT_TRUE(dictionary->removeObjectForKey("p"));
+  EXPECT_FALSE(dictionary->removeObjectForKey("p"));
+  EXPECT_EQ(second, dictionary->objectForKey("z"));
+  EXPECT_EQ(2, dictionary->indexOfKey("d"));
+  EXPECT_EQ("a=second b=first D=first t=first Z=second ", Entries());
+  EXPECT_EQ(4, first->getRetainCount());
+  EXPECT_EQ(3, second->getRetainCount());
+}
+
 TEST_F(DictionaryTest, ReleasingTheDictionaryReleasesEveryValueOnce) {
   dictionary = new Dictionary(0);
   dictionary->setObjectForKey(first, "a");
@@ -157,6 +180,27 @@ TEST_F(DictionaryTest, LookupAgreesWithTheEntriesAfterEveryChange) {
     }
     copied->release();
   }
+}
+
+// Keys removed one after the other, in an order unlike the one they were added in, leave every
+// other key found with its value and every removed one gone.
+TEST_F(DictionaryTest, EveryKeyLeftIsFoundAfterEachRemoval) {
+  dictionary = new Dictionary(0);
+  const int kKeys = 600;
+  for (int i = 0; i < kKeys; ++i) {
+    dictionary->setObjectForKey(i % 2 == 0 ? first : second, ("s/" + std::to_string(i) + ".DAT").c_str());
+  }
+  for (int step = 0; step < kKeys; ++step) {
+    const int removed = step * 7 % kKeys;
+    ASSERT_TRUE(dictionary->removeObjectForKey(("S/" + std::to_string(removed) + ".dat").c_str())) << removed;
+    for (int i = 0; i < kKeys; ++i) {
+      const bool gone = i * 343 % kKeys <= step;
+      RefObject* expected = gone ? nullptr : i % 2 == 0 ? first : second;
+      const std::string key = "s/" + std::to_string(i) + ".dat";
+      ASSERT_EQ(expected, dictionary->objectForKey(key.c_str())) << key << " after " << removed;
+    }
+  }
+  EXPECT_EQ(0u, dictionary->getCount());
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ RefObject* asObject(void* element) { return static_cast<RefObject*>(element); }
 
 ObjectArray::ObjectArray(uint32_t capacity) : PtrArray(capacity) {}
 
+ObjectArray::ObjectArray(void** block, uint32_t capacity, RefObject* lender)
+    : PtrArray(block, capacity, lender) {}
+
 ObjectArray* ObjectArray::copy() {
   ObjectArray* result = new ObjectArray(count);
   copyElementsInto(result);
@@ -16,8 +19,7 @@ ObjectArray* ObjectArray::copy() {
 
 void ObjectArray::copyElementsInto(ObjectArray* destination) const {
   for (uint32_t i = 0; i < count; i++) {
-    // The copies are already counted 1 for the new array: store them without a retain.
-    destination->addPointer(copyObject(asObject(items[i])));
+    destination->adoptObject(copyObject(asObject(items[i])));
   }
 }
 
@@ -36,6 +38,12 @@ void ObjectArray::removeAll() {
 }
 
 void ObjectArray::addObject(RefObject* object) { insertObjectAtIndex(object, count); }
+
+void ObjectArray::adoptObject(RefObject* object) {
+  const uint32_t countBefore = count;
+  addPointer(object);
+  if (count == countBefore) releaseObject(object);
+}
 
 void ObjectArray::insertObjectAtIndex(RefObject* object, uint32_t index) {
   if (index > count) {

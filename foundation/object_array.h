@@ -10,6 +10,8 @@
 class ObjectArray : public PtrArray {
  public:
   explicit ObjectArray(uint32_t capacity = 0);
+  /// Empty, with the storage block that LENDER holds, as PtrArray's.
+  ObjectArray(void** block, uint32_t capacity, RefObject* lender);
 
   /// A deep copy: element i is element i's own copy (null for classes that cannot be copied).
   ObjectArray* copy() override;
@@ -20,6 +22,8 @@ class ObjectArray : public PtrArray {
 
   /// Retains and appends OBJECT.
   virtual void addObject(RefObject* object);
+  /// Appends OBJECT, taking over the caller's reference; releases OBJECT when the block cannot grow.
+  void adoptObject(RefObject* object);
   /// Retains OBJECT and places it at INDEX; nothing stored or retained when INDEX > count.
   virtual void insertObjectAtIndex(RefObject* object, uint32_t index);
   /// Releases the element at INDEX and retains OBJECT in its place (no change for the same

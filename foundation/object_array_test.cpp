@@ -138,6 +138,19 @@ TEST_F(ObjectArrayTest, PointerOperationsLeaveCountsAlone) {
   EXPECT_EQ("", log);
 }
 
+TEST_F(ObjectArrayTest, AdoptedObjectsKeepTheCallersReferenceUntilTheArrayGoes) {
+  array->addObject(a);
+  array->adoptObject(b);
+  array->adoptObject(c);
+  b = c = nullptr;
+  EXPECT_EQ("ABC", Names());
+  EXPECT_EQ(1, static_cast<TrackedObject*>(array->objectAtIndex(1))->getRetainCount());
+  EXPECT_EQ(2, a->getRetainCount());
+  array->release();
+  array = nullptr;
+  EXPECT_EQ("B C ", log);
+}
+
 TEST_F(ObjectArrayTest, OutOfRangeRemovalReleasesNothing) {
   array->addObject(a);
   EXPECT_FALSE(array->removeObjectAtIndex(-1));

@@ -20,6 +20,19 @@ PtrArray::PtrArray(uint32_t capacity) {
   }
 }
 
+PtrArray::PtrArray(void** block, uint32_t capacity, RefObject* lender)
+    : items(block), capacity(capacity), lender(retainObject(lender)) {}
+
+void PtrArray::dropBlock() {
+  if (lender != nullptr) {
+    lender->release();
+    lender = nullptr;
+  } else {
+    delete[] items;
+  }
+  items = nullptr;
+}
+
 PtrArray* PtrArray::copy() {
   PtrArray* result = new PtrArray(count);
   copyPointersInto(result);
@@ -33,8 +46,7 @@ void PtrArray::copyPointersInto(PtrArray* destination) const {
 }
 
 void PtrArray::dealloc() {
-  delete[] items;
-  items = nullptr;
+  dropBlock();
   RefObject::dealloc();
 }
 
@@ -57,7 +69,7 @@ void PtrArray::insertPointerAtIndex(void* element, uint32_t index) {
       std::memcpy(newItems, items, index * sizeof(void*));
       std::memcpy(newItems + index + 1, items + index, (count - index) * sizeof(void*));
     }
-    delete[] items;
+    dropBlock();
     items = newItems;
     capacity = newCapacity;
   } else if (index < count) {
@@ -118,7 +130,7 @@ bool PtrArray::setCapacity(uint32_t n) {
       std::memcpy(newItems, items, count * sizeof(void*));
     }
   }
-  delete[] items;
+  dropBlock();
   items = newItems;
   capacity = n;
   return true;

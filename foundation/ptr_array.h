@@ -14,6 +14,9 @@ class PtrArray : public RefObject {
  public:
   /// Empty, with a storage block of CAPACITY positions (none for 0).
   explicit PtrArray(uint32_t capacity = 0);
+  /// Empty, with the CAPACITY positions at BLOCK for its storage block: memory that LENDER holds,
+  /// which the array retains while it keeps the block and never frees itself.
+  PtrArray(void** block, uint32_t capacity, RefObject* lender);
 
   /// A new array of the same pointers, with capacity equal to this count.
   PtrArray* copy() override;
@@ -53,6 +56,13 @@ class PtrArray : public RefObject {
   void** items = nullptr;
   uint32_t count = 0;
   uint32_t capacity = 0;
+
+ private:
+  /// Gives up the storage block: frees it, or releases what holds a block lent.
+  void dropBlock();
+
+  // What holds the storage block, when it was lent; null for a block of the array's own.
+  RefObject* lender = nullptr;
 };
 
 #endif

@@ -138,6 +138,29 @@ TEST(PtrArrayTest, SetCapacityGivesAnExactBlock) {
   array->release();
 }
 
+// A lent block is used until the array outgrows it or goes, and what holds it is kept until then.
+TEST(PtrArrayTest, LentBlockServesUntilOutgrownAndItsHolderIsKeptMeanwhile) {
+  for (const bool outgrown : {false, true}) {
+    SCOPED_TRACE(outgrown);
+    RefObject* holder = new RefObject();
+    void* block[2] = {};
+    PtrArray* array = new PtrArray(block, 2, holder);
+    EXPECT_EQ(2, holder->getRetainCount());
+    array->addPointer(Element(1));
+    array->addPointer(Element(2));
+    EXPECT_EQ(Element(2), block[1]);
+    if (outgrown) {
+      array->addPointer(Element(3));
+      EXPECT_EQ(1, holder->getRetainCount());
+      EXPECT_EQ(4u, array->getCapacity());
+      EXPECT_EQ((std::vector<intptr_t>{1, 2, 3}), Contents(array));
+    }
+    array->release();
+    EXPECT_EQ(1, holder->getRetainCount());
+    holder->release();
+  }
+}
+
 TEST(PtrArrayTest, SortUsesTheCompareFunction) {
   PtrArray* array = MakeArray({5, 1, 4, 2, 3});
   array->sortUsingFunction(CompareAscending);

@@ -48,12 +48,11 @@ class StringArray : public PtrArray {
   virtual void copyContentsInto(StringArray* destination) const;
 
   int32_t isCaseSensitive() const { return caseSensitive; }
+  /// The sign of ELEMENT against ARGUMENT under the array's comparison; null sorts first.
+  int compare(const char* element, const char* argument) const;
 
  protected:
   ~StringArray() override = default;
-
-  /// The sign of ELEMENT against ARGUMENT under the array's comparison; null sorts first.
-  int compare(const char* element, const char* argument) const;
 
  private:
   /// Inserts a copy of STRING at INDEX; false, keeping no copy, when nothing was stored.

@@ -11,6 +11,9 @@ template <typename T>
 class TypedObjectArray : public ObjectArray {
  public:
   explicit TypedObjectArray(uint32_t capacity = 0) : ObjectArray(capacity) {}
+  /// Empty, with the storage block that LENDER holds, as PtrArray's.
+  TypedObjectArray(void** block, uint32_t capacity, RefObject* lender)
+      : ObjectArray(block, capacity, lender) {}
 
   /// A deep copy, as ObjectArray's.
   TypedObjectArray* copy() override {
