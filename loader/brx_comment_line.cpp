@@ -29,8 +29,6 @@ void normalizeBlanks(const char* text, char* normalized) {
 // Stops where VISIT answers false.
 template <typename Visit>
 void forEachWord(const char* text, Visit visit) {
-  uint32_t count = 1;
-  for (const char* p = text; *p != '\0'; ++p) count += *p == ' ';
   uint32_t visited = 0;
   for (const char* word = text; *word != '\0';) {
     if (*word == ' ') {
@@ -42,6 +40,9 @@ void forEachWord(const char* text, Visit visit) {
     if (!visit(std::string_view(word, length))) return;
     word += length;
   }
+  // Counted only here: most callers stop at one of the first words.
+  uint32_t count = 1;
+  for (const char* p = text; *p != '\0'; ++p) count += *p == ' ';
   for (; visited < count; ++visited) {
     if (!visit(std::string_view())) return;
   }
@@ -63,7 +64,7 @@ BRXCommentLine::BRXCommentLine(const BRXCommentLine& source)
 RefObject* BRXCommentLine::copy() { return new BRXCommentLine(*this); }
 
 void BRXCommentLine::dealloc() {
-  delete[] normalizedText;
+  freeText(normalizedText);
   normalizedText = nullptr;
   releaseObject(words);
   words = nullptr;
@@ -76,7 +77,7 @@ BRXLineType BRXCommentLine::getLineType() const { return BRXLineTypeComment; }
 
 void BRXCommentLine::normalize() {
   const char* text = getLine() != nullptr ? getLine() : "";
-  normalizedText = new char[std::strlen(text) + 1];
+  normalizedText = allocateText(std::strlen(text) + 1);
   normalizeBlanks(text, normalizedText);
 }
 

@@ -142,7 +142,14 @@ bool BRXFileText::nextPiece(Piece* piece) {
   for (;;) {
     stop = nextControl(start, stop, available);
     if (stop == available || start[stop] == '\n' || start[stop] == '\0') break;
-    if (start[stop] == '\r' && carriageReturn == kNone) carriageReturn = stop;
+    if (start[stop] == '\r') {
+      if (carriageReturn == kNone) carriageReturn = stop;
+      // The usual line end, taken at once.
+      if (stop + 1 < available && start[stop + 1] == '\n') {
+        ++stop;
+        break;
+      }
+    }
     ++stop;
   }
   const bool nul = stop < available && start[stop] == '\0';

@@ -27,6 +27,15 @@ bool consistsOfBlanks(const char* text) {
   return true;
 }
 
+// The leading integer of LINE as the formatted input's "%d" reads it; -1 where it reads none.
+int32_t leadingInteger(const char* line) {
+  // Nearly every line starts with a digit and a blank, which the scanner need not be asked about.
+  if (line[0] >= '0' && line[0] <= '9' && BRXLineScanner::isSpace(line[1])) return line[0] - '0';
+  int32_t code = -1;
+  BRXLineScanner(line).readDecimal(&code);
+  return code;
+}
+
 // A new line of class LINECLASS, in ARENA when one is given.
 template <typename LineClass>
 BRXLine* make(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena) {
@@ -40,10 +49,7 @@ BRXLine* make(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena*
 BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena) {
   if (line == nullptr || line[0] == '\0') return make<BRXBlankLine>(ownerModel, line, lineNumber, arena);
   // Only the leading integer decides the class; whether the rest fits is for parse to find out.
-  // A line that starts with no number keeps the code -1.
-  int32_t code = -1;
-  BRXLineScanner(line).readDecimal(&code);
-  switch (code) {
+  switch (leadingInteger(line)) {
     case BRXLineTypeComment:
       return make<BRXCommentLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeModel:
@@ -112,8 +118,16 @@ bool BRXLine::isValid() const { return valid; }
 void BRXLine::clearLine() { dropLine(); }
 
 void BRXLine::dropLine() {
-  if (arena == nullptr) delete[] line;
+  freeText(line);
   line = nullptr;
+}
+
+char* BRXLine::allocateText(std::size_t size) {
+  return arena != nullptr ? static_cast<char*>(arena->allocate(size, 1)) : new char[size];
+}
+
+void BRXLine::freeText(const char* text) {
+  if (arena == nullptr) delete[] text;
 }
 
 void BRXLine::setError(BRXErrorType type, const char* format, ...) {

@@ -1,6 +1,7 @@
 #ifndef KNOBFLIP_LOADER_BRX_LINE_H
 #define KNOBFLIP_LOADER_BRX_LINE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/printf_format.h"
@@ -74,6 +75,11 @@ class BRXLine : public RefObject {
   ~BRXLine() override = default;
 
   void setValid(bool isValidNow) { valid = isValidNow; }
+  /// Room for SIZE bytes of text that the line keeps beside its own: in its arena when it lies in
+  /// one, else on the heap. Given back through freeText.
+  char* allocateText(std::size_t size);
+  /// Gives back TEXT from allocateText, or the line's own text; in an arena it goes with the arena.
+  void freeText(const char* text);
 
  private:
   /// Frees the text, unless it lies in the arena.

@@ -210,8 +210,13 @@ bool BRXLineScanner::readLong(int base, int32_t* value) {
   const Magnitude radix = static_cast<Magnitude>(base);
   Magnitude magnitude = 0;
   for (int digit = digitValue(*p); digit < base; digit = digitValue(*++p)) {
-    const Magnitude digitMagnitude = static_cast<Magnitude>(digit);
-    magnitude = magnitude > (limit - digitMagnitude) / radix ? limit : magnitude * radix + digitMagnitude;
+    // Beyond the limit, or beyond what the magnitude holds on the way there, it stays at the limit.
+    Magnitude grown = 0;
+    if (__builtin_mul_overflow(magnitude, radix, &grown) ||
+        __builtin_add_overflow(grown, static_cast<Magnitude>(digit), &grown) || grown > limit) {
+      grown = limit;
+    }
+    magnitude = grown;
     gotDigit = true;
   }
   if (!gotDigit) return fail();

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "foundation/arena.h"
 #include "foundation/dictionary.h"
@@ -12,6 +14,7 @@
 #include "loader/brx_draw_line.h"
 #include "loader/brx_file_text.h"
 #include "loader/brx_parse_ahead.h"
+#include "loader/brx_pending_posts.h"
 
 int32_t BRXModel::modelCount = 0;
 uint32_t BRXModel::modelsMade = 0;
@@ -170,32 +173,38 @@ bool BRXModel::parse() {
     return true;
   }
   const bool parsed = parseEachLine();
-  // No thread goes on with the lines that the pass skipped or did not reach; it may have parsed
-  // some of them already, which nothing reads, and their errors are not posted.
-  withdrawParseAhead();
-  parseAhead.reset();
+  // While a tree loads, the threads go on with the lines that the pass left to them, and the tree
+  // takes them all back once loaded. Otherwise no thread goes on with the lines that the pass
+  // skipped or did not reach; it may have parsed some of them already, which nothing reads, and
+  // their errors are not posted.
+  if (getPendingPosts() == nullptr) {
+    withdrawParseAhead();
+    parseAhead.reset();
+  }
   return parsed;
 }
 
 bool BRXModel::parseEachLine() {
   passedModelLines.clear();
+  BRXPendingPosts* const pending = getPendingPosts();
   const uint32_t count = lineObjects->getCount();
   for (uint32_t i = 0; i < count; ++i) {
     BRXLine* line = lineObjects->objectAtIndex(i);
+    const BRXLineType type = line->getLineType();
     bool invertNextApplies = line->isDrawingLine();
-    if (!parseLine(i, line)) {
+    if (!parseLine(i, line, type, pending)) {
       postToCenter(line->getError());
     }
     if (invertNextApplies) {
       actionSeen = true;
       static_cast<BRXDrawLine*>(line)->stampBFCState(bfcCertify, bfcClip, bfcWindingCCW, bfcInvertNext);
     }
-    const BRXLineType type = line->getLineType();
     if (type == BRXLineTypeComment) {
       const int32_t skip = handleComment(static_cast<int32_t>(i), static_cast<BRXCommentLine*>(line));
       if (skip < 0) {
         return false;
       }
+      if (skip > 0 && pending != nullptr) pending->breakRun();
       i += static_cast<uint32_t>(skip);
     } else if (type == BRXLineTypeModel) {
       bfcInvertNext = false;
@@ -208,12 +217,35 @@ bool BRXModel::parseEachLine() {
   return true;
 }
 
-bool BRXModel::parseLine(uint32_t index, BRXLine* line) {
-  // A geometry line's parse fails exactly when it leaves the line invalid.
-  if (parseAhead != nullptr && parseAhead->parsedAhead(parseAheadFirst + index, line)) {
-    return line->isValid();
+bool BRXModel::parseLine(uint32_t index, BRXLine* line, BRXLineType type, BRXPendingPosts* pending) {
+  if (parseAhead != nullptr && BRXParseAhead::parsesAhead(type)) {
+    const uint32_t aheadIndex = parseAheadFirst + index;
+    if (pending != nullptr && parseAhead->isThreads(aheadIndex)) {
+      pending->addLine(this, index);
+      return true;
+    }
+    // A geometry line's parse fails exactly when it leaves the line invalid.
+    if (parseAhead->parsedAhead(aheadIndex, line)) return line->isValid();
   }
   return line->parse();
+}
+
+void BRXModel::postParsedLines(uint32_t first, uint32_t last) {
+  for (uint32_t i = first; i <= last; ++i) {
+    // Most chunks have no error to post.
+    if (const uint32_t end = parseAhead->validChunkEnd(parseAheadFirst + i)) {
+      i = end - parseAheadFirst - 1;
+      continue;
+    }
+    BRXLine* line = lineObjects->objectAtIndex(i);
+    if (!BRXParseAhead::parsesAhead(line)) continue;
+    if (!parseAhead->parsedAhead(parseAheadFirst + i, line)) line->parse();
+    if (!line->isValid()) broadcast(line->getError());
+  }
+}
+
+void BRXModel::postPendingPosts() {
+  if (BRXPendingPosts* pending = getPendingPosts()) pending->post();
 }
 
 void BRXModel::withdrawParseAhead() const {
@@ -264,8 +296,9 @@ TypedObjectArray<BRXLine>* BRXModel::getLineObjects() { return lineObjects; }
 int32_t BRXModel::getOwnLineCount() { return ownLineCount; }
 
 bool BRXModel::read(std::FILE* file) {
+  // The lines that wait for the pool's threads are this model's old ones, perhaps.
+  if (lineObjects != nullptr) postPendingPosts();
   releaseLines();
-  lineObjects = new TypedObjectArray<BRXLine>();
   // A read error ends the text as the end of the file does; a model cut short there must not pass
   // for the whole file, or a copy written from it would lose the rest.
   int error = 0;
@@ -282,10 +315,17 @@ bool BRXModel::read(std::FILE* file) {
     fileIdentity = facts->identity;
     identified = true;
   }
+  // The lines are gathered first, so that the line array is made once with room for exactly them,
+  // in the arena beside them. The buffer they are gathered in is kept for the next file, unless a
+  // file of very many lines made it large.
+  constexpr std::size_t kSpareLines = std::size_t(1) << 16;
+  static thread_local std::vector<BRXLine*> spare;
+  std::vector<BRXLine*> lines = std::move(spare);
+  lines.clear();
   int32_t lineNumber = 0;
   bool continuing = false;
   bool loneCarriageReturnSeen = false;
-  uint32_t geometryLines = 0;
+  uint32_t aheadLines = 0;
   BRXFileText::Piece piece;
   while (text->nextPiece(&piece)) {
     BRXLine* line = BRXLine::createLine(this, piece.text, ++lineNumber, arena);
@@ -300,14 +340,19 @@ bool BRXModel::read(std::FILE* file) {
                       "and the lines after it are read as part of it.",
                       static_cast<int>(lineNumber));
     }
-    lineObjects->addObject(line);
-    line->release();
-    if (line->getLineType() == BRXLineTypeComment) {
+    const BRXLineType type = line->getLineType();
+    if (type == BRXLineTypeComment) {
       noteComment(static_cast<BRXCommentLine*>(line));
-    } else if (BRXParseAhead::parsesAhead(line)) {
-      ++geometryLines;
+    } else if (BRXParseAhead::takesUp(type)) {
+      ++aheadLines;
     }
+    lines.push_back(line);
   }
+  const uint32_t lineCount = static_cast<uint32_t>(lines.size());
+  void** lineBlock = static_cast<void**>(arena->allocate(lineCount * sizeof(void*), alignof(void*)));
+  lineObjects = new TypedObjectArray<BRXLine>(lineBlock, lineCount, arena);
+  for (BRXLine* line : lines) lineObjects->adoptObject(line);
+  if (lines.capacity() <= kSpareLines) spare = std::move(lines);
   text->release();
   arena->release();
   if (ownLineCount == 0) {
@@ -315,7 +360,9 @@ bool BRXModel::read(std::FILE* file) {
   }
   currentSection = nullptr;
   if (error == 0) {
-    parseAhead = BRXParseAhead::offer(lineObjects, geometryLines);
+    parseAhead = BRXParseAhead::offer(lineObjects, aheadLines);
+    BRXPendingPosts* pending = getPendingPosts();
+    if (parseAhead != nullptr && pending != nullptr) pending->noteOffered(parseAhead);
   }
   if (error == EFBIG) {
     raiseFatalError(BRXErrorGeneral, "The file holds more than its size when opened and %d MiB more: not read.",
@@ -351,6 +398,13 @@ const char* BRXModel::getWorkingDirectory() {
     return nullptr;
   }
   return rootModel->getWorkingDirectory();
+}
+
+BRXPendingPosts* BRXModel::getPendingPosts() {
+  if (rootModel == nullptr || rootModel == this) {
+    return nullptr;
+  }
+  return rootModel->getPendingPosts();
 }
 
 std::unordered_set<std::string>* BRXModel::getMissingSubFiles() {

@@ -19,6 +19,7 @@ class Alert;
 class Arena;
 class BRXCommentLine;
 class BRXParseAhead;
+class BRXPendingPosts;
 class Dictionary;
 
 /// Whether a model is certified for back-face culling: not yet said, declared off, or on.
@@ -109,8 +110,8 @@ class BRXModel : public RefObject {
   /// Builds an error about LINE, posts it and releases it.
   virtual void raiseLineError(BRXErrorType type, BRXLine* line, const char* format, ...)
       KNOBFLIP_PRINTF_FORMAT(4);
-  /// Posts ALERT through the alert center; nothing for null. A load error of level error marks the
-  /// tree incomplete.
+  /// Posts ALERT through the alert center, after the errors of the geometry lines passed before it
+  /// (while a tree loads, it may wait for them); nothing for null. A load error of level error marks the tree incomplete.
   virtual void postToCenter(Alert* alert);
   /// Every model registered in the tree, held so that releasing the root can break reference
   /// cycles between them; null for a model outside any tree.
@@ -133,6 +134,9 @@ class BRXModel : public RefObject {
   /// The sub-file names searched for in vain while the tree loads (cache keys in lower case), so
   /// that a name many lines give is searched once; null outside a load of a tree.
   virtual std::unordered_set<std::string>* getMissingSubFiles();
+  /// The geometry lines passed while the pool's threads had them, whose errors wait to be posted;
+  /// null outside a load of a tree.
+  virtual BRXPendingPosts* getPendingPosts();
   /// Notes FACTS, what the system reported of FILE as it opened, for the read of FILE that follows
   /// its open, so that the system need not be asked again; nothing outside a tree.
   virtual void noteOpenedFile(std::FILE* file, const platform::FileFacts& facts);
@@ -174,6 +178,7 @@ class BRXModel : public RefObject {
 
  protected:
   friend class BRXRootModel;
+  friend class BRXPendingPosts;
 
   BRXModel(const BRXModel& source);
   BRXModel& operator=(const BRXModel&) = delete;
@@ -229,8 +234,18 @@ class BRXModel : public RefObject {
  private:
   /// The pass over the lines, without its end.
   bool parseEachLine();
-  /// Parses LINE, the line at INDEX, unless a thread of the pool did; returns how the parse went.
-  bool parseLine(uint32_t index, BRXLine* line);
+  /// Parses LINE, the line at INDEX, of TYPE, unless a thread of the pool did; returns how the parse
+  /// went. Where PENDING is given, a line that a thread still has is noted there instead, and counts
+  /// as parsed.
+  bool parseLine(uint32_t index, BRXLine* line, BRXLineType type, BRXPendingPosts* pending);
+  /// Posts the errors of the geometry lines FIRST to LAST, once parsed, which the pass went through
+  /// while the pool's threads had them: waits for a thread at them, and parses those no thread took.
+  void postParsedLines(uint32_t first, uint32_t last);
+  /// Posts what waits for the lines passed so far that the pool's threads had; nothing outside a
+  /// load of a tree.
+  void postPendingPosts();
+  /// Posts ALERT through the alert center; a load error of level error marks the tree incomplete.
+  void broadcast(Alert* alert);
   /// Takes back every line from the pool's threads: none of them touches a line afterwards.
   void withdrawParseAhead() const;
   /// A copy of every line, made once no thread of the pool parses any of them; null for none.

@@ -31,13 +31,14 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
       return section;
     }
   }
+  // Only studs have a low-resolution variant; asked for every reference, this answers at once.
+  if (lowRes && !startsWithNoCase(subName, "stud")) {
+    return nullptr;
+  }
   std::string searchName = subName;
   useForwardSlashes(&searchName);
   std::string key = searchName;
   if (lowRes) {
-    if (!startsWithNoCase(searchName.c_str(), "stud")) {
-      return nullptr;
-    }
     searchName[3] = '2';
     key = kLowResKeyPrefix + searchName;
   }
@@ -117,6 +118,8 @@ bool BRXModel::registerSubModel(BRXModel* model, const char* key, std::FILE* fil
     return true;
   }
   // Its lines may hold models that refer back to it; emptied, it can no longer keep a cycle alive.
+  // The errors of the lines it passed come first.
+  model->postPendingPosts();
   model->releaseLines();
   if (treeModels != nullptr) {
     treeModels->removeObjectIdenticalTo(model);

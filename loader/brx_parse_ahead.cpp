@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <thread>
 
+#include "loader/brx_model_line.h"
 #include "loader/brx_parse_ahead_queue.h"
 
-bool BRXParseAhead::parsesAhead(const BRXLine* line) {
-  const BRXLineType type = line->getLineType();
-  return type >= BRXLineTypeLine && type <= BRXLineTypeConditionalLine;
-}
-
-std::shared_ptr<BRXParseAhead> BRXParseAhead::offer(const TypedObjectArray<BRXLine>* lines, uint32_t geometryLines) {
-  if (geometryLines < kLeastLines) return nullptr;
+std::shared_ptr<BRXParseAhead> BRXParseAhead::offer(const TypedObjectArray<BRXLine>* lines, uint32_t aheadLines) {
+  if (aheadLines < kLeastLines) return nullptr;
   const std::shared_ptr<BRXParseAhead> ahead(new BRXParseAhead(lines));
   return BRXParseAheadQueue::add(ahead) ? ahead : nullptr;
 }
@@ -26,7 +22,21 @@ BRXParseAhead::BRXParseAhead(const TypedObjectArray<BRXLine>* lines)
 }
 
 bool BRXParseAhead::parsedAhead(uint32_t index, const BRXLine* line) {
-  return parsesAhead(line) && settle(index / kChunkLines) == Parsed;
+  if (!parsesAhead(line)) return false;
+  const ChunkState state = settle(index / kChunkLines);
+  return state == Parsed || state == Valid;
+}
+
+uint32_t BRXParseAhead::validChunkEnd(uint32_t index) {
+  const uint32_t chunk = index / kChunkLines;
+  // An offered chunk is left to parsedAhead, which takes it.
+  if (states[chunk].load(std::memory_order_acquire) == Offered || settle(chunk) != Valid) return 0;
+  return std::min((chunk + 1) * kChunkLines, lineCount);
+}
+
+bool BRXParseAhead::isThreads(uint32_t index) const {
+  const uint8_t state = states[index / kChunkLines].load(std::memory_order_acquire);
+  return state == Offered || state == Parsing;
 }
 
 void BRXParseAhead::withdraw(uint32_t first, uint32_t count) {
@@ -48,12 +58,18 @@ bool BRXParseAhead::parseChunkFromEnd() {
     return false;
   }
   const uint32_t end = std::min(static_cast<uint32_t>(chunk + 1) * kChunkLines, lineCount);
+  bool allValid = true;
   for (uint32_t i = static_cast<uint32_t>(chunk) * kChunkLines; i < end; ++i) {
     BRXLine* line = lines->objectAtIndex(i);
-    if (parsesAhead(line)) line->parse();
+    const BRXLineType type = line->getLineType();
+    if (parsesAhead(type)) {
+      if (!line->parse()) allValid = false;
+    } else if (type == BRXLineTypeModel) {
+      static_cast<BRXModelLine*>(line)->scanAhead();
+    }
   }
   // Publishes what the parse wrote into the lines (points, validity, error) to the main thread.
-  states[chunk].store(Parsed, std::memory_order_release);
+  states[chunk].store(allValid ? Valid : Parsed, std::memory_order_release);
   return true;
 }
 

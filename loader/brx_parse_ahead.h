@@ -10,33 +10,48 @@
 
 /// The geometry lines of one file (types 2 to 5), parsed on the worker pool's threads while the
 /// main thread walks the file: a geometry line's parse reads only its own text and its model's
-/// file name. The lines go in chunks of kChunkLines: the threads take them from the end of the file,
-/// the main thread takes the chunk of each geometry line it reaches unless a thread started it
-/// first, and then waits for that thread. Shared with the pool's tasks, so that a task that runs
+/// file name. The threads also read the fields of the model lines (BRXModelLine::scanAhead), which
+/// the pass then need not read. The lines go in chunks of kChunkLines: the threads take them from
+/// the end of the file. While a tree loads, the main thread's pass leaves them to the threads (see
+/// BRXPendingPosts); where it needs a line parsed, it takes the line's chunk unless a thread started
+/// it first, and then waits for that thread. Shared with the pool's tasks, so that a task that runs
 /// late finds it still there, with nothing left to take.
 class BRXParseAhead {
  public:
   /// Small enough that the main thread seldom waits long for a thread, or parses much itself
   /// before the threads reach it.
   static constexpr uint32_t kChunkLines = 32;
-  /// Files with fewer geometry lines are parsed on the main thread alone: handing them out costs
-  /// more.
+  /// Files with fewer geometry and model lines are parsed on the main thread alone: handing them
+  /// out costs more.
   static constexpr uint32_t kLeastLines = 128;
 
   /// Whether LINE is one that the threads parse: a geometry line.
-  static bool parsesAhead(const BRXLine* line);
-  /// Hands the geometry lines of LINES, GEOMETRYLINES of them, to the pool's threads; null,
-  /// nothing handed out, for a file of few of them or when the pool has no thread. LINES must stay
-  /// alive and unchanged until withdraw has covered them all.
-  static std::shared_ptr<BRXParseAhead> offer(const TypedObjectArray<BRXLine>* lines, uint32_t geometryLines);
+  static bool parsesAhead(const BRXLine* line) { return parsesAhead(line->getLineType()); }
+  /// Whether the threads parse the lines of TYPE.
+  static bool parsesAhead(BRXLineType type) { return type >= BRXLineTypeLine && type <= BRXLineTypeConditionalLine; }
+  /// Whether the threads take up lines of TYPE: geometry lines, and model lines, which they scan.
+  static bool takesUp(BRXLineType type) { return parsesAhead(type) || type == BRXLineTypeModel; }
+  /// Hands the lines of LINES that the threads take up, AHEADLINES of them, to the pool's threads;
+  /// null, nothing handed out, for a file of few of them or when the pool has no thread. LINES must
+  /// stay alive and unchanged until withdraw has covered them all.
+  static std::shared_ptr<BRXParseAhead> offer(const TypedObjectArray<BRXLine>* lines, uint32_t aheadLines);
 
   /// Whether a thread of the pool parsed LINE, the line at INDEX, in which case this waits until it
   /// has finished the line's chunk. Otherwise the caller parses the line itself: its chunk, if it
   /// is a geometry line, is the caller's from now on.
   bool parsedAhead(uint32_t index, const BRXLine* line);
+  /// The index after the last line of the chunk of the line at INDEX when a thread parsed the
+  /// chunk and every geometry line of it is valid, waiting for the thread as parsedAhead does; 0
+  /// otherwise, leaving the chunk as it is.
+  uint32_t validChunkEnd(uint32_t index);
+  /// Whether the chunk of the geometry line at INDEX is still the threads': offered to them or
+  /// being parsed. Once it is not, what a thread wrote into its lines is seen.
+  bool isThreads(uint32_t index) const;
   /// Takes back from the threads the chunks that hold the COUNT lines from FIRST on, waiting for
   /// those being parsed: no thread touches these lines afterwards.
   void withdraw(uint32_t first, uint32_t count);
+  /// Takes back every chunk, as withdraw does.
+  void withdrawAll() { withdraw(0, lineCount); }
   /// For a thread of the pool: takes the last chunk that no thread has taken and parses it; false
   /// when there is none left to take.
   bool parseChunkFromEnd();
@@ -47,13 +62,14 @@ class BRXParseAhead {
   BRXParseAhead& operator=(const BRXParseAhead&) = delete;
 
  private:
-  // Offered: for any thread to take. Withheld: the main thread's, or taken back.
-  enum ChunkState : uint8_t { Offered, Parsing, Parsed, Withheld };
+  // Offered: for any thread to take. Withheld: the main thread's, or taken back. A thread leaves a
+  // chunk whose geometry lines all parsed Valid, and others Parsed.
+  enum ChunkState : uint8_t { Offered, Parsing, Parsed, Valid, Withheld };
 
   /// Every chunk of LINES offered.
   explicit BRXParseAhead(const TypedObjectArray<BRXLine>* lines);
 
-  /// Waits while a thread parses CHUNK; returns its state from then on, Parsed or Withheld.
+  /// Waits while a thread parses CHUNK; returns its state from then on, Parsed, Valid or Withheld.
   ChunkState settle(uint32_t chunk);
 
   const TypedObjectArray<BRXLine>* const lines;

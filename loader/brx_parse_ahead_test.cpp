@@ -43,6 +43,27 @@ std::string geometryLines(int count, int firstBroken = 5) {
   return text;
 }
 
+// COUNT runs of geometry lines, each followed by a reference to a file that is not there: more
+// reports among the lines than are held back at once while the threads parse them.
+std::string reportsAmongLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += geometryLines(40, i % 37) + referenceTo("missing.dat");
+  return text;
+}
+
+// COUNT references to NAME, each placed and coloured its own way, with a broken one (a number
+// short, or a name with a blank) now and then.
+std::string referencesAmongLines(int count, const std::string& name) {
+  std::string text;
+  char line[160];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "1 %d %d.5 -%d 0x10 1 0 0 0 %d 0 0 0 -1 ", i % 64, i, i, i % 3);
+    text += line;
+    text += i % 53 == 7 ? "its name.dat\n" : i % 41 == 3 ? "\n" : name + "\n";
+  }
+  return text;
+}
+
 // Every load error posted, then, for every geometry line of the tree in file order, what its
 // parse and the pass left in it.
 std::string outcomeOf(BRXModel* model, std::set<BRXModel*>* seen) {
@@ -55,7 +76,12 @@ std::string outcomeOf(BRXModel* model, std::set<BRXModel*>* seen) {
   for (uint32_t i = 0; i < lines->getCount(); ++i) {
     BRXLine* line = lines->objectAtIndex(i);
     if (line->getLineType() == BRXLineTypeModel) {
-      out << outcomeOf(static_cast<BRXModelLine*>(line)->getModel(), seen);
+      BRXModelLine* reference = static_cast<BRXModelLine*>(line);
+      out << reference->getLineNumber() << (reference->isValid() ? " valid " : " invalid ")
+          << reference->getColorNumber() << " " << reference->getColor() << " name " << reference->getNameStart()
+          << "-" << reference->getNameEnd() << " matrix";
+      for (int k = 0; k < 16; ++k) out << " " << reference->getMatrix()[k];
+      out << "\n" << outcomeOf(reference->getModel(), seen);
       continue;
     }
     if (line->getLineType() < BRXLineTypeLine || line->getLineType() > BRXLineTypeConditionalLine) continue;
@@ -118,6 +144,9 @@ TEST_F(ParseAheadTest, LoadsWithThreadsAsOnTheMainThreadAlone) {
            "0 BFC INVERTNEXT\n3 16 1 2 3\n" + geometryLines(900) + referenceTo("sub.dat", kMirrorX) +
            geometryLines(200),
        false},
+      {"ManyReportsAmongTheLines", "", "", reportsAmongLines(700), false},
+      // The model lines are read ahead as well; those of a file with no geometry line too.
+      {"ManyReferences", "sub.dat", geometryLines(200), referencesAmongLines(3000, "sub.dat"), false},
       {"SectionsOfAnMpdFileTheTreeShares", "", "",
        "0 FILE main.ldr\n" + geometryLines(400) + referenceTo("second.ldr") + geometryLines(300) +
            "0 FILE second.ldr\n0 BFC CERTIFY\n" + geometryLines(1000, 3) + "0 FILE third.ldr\n" +

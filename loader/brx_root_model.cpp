@@ -119,6 +119,7 @@ bool BRXRootModel::load(const char* path) {
   workingDirectory = platform::currentDirectory(directory, sizeof directory) ? directory : "";
   loading = true;
   const bool loaded = loadFromFile(file);
+  pendingPosts.finish();
   loading = false;
   missingSubFiles.clear();
   workingDirectory.clear();
@@ -126,6 +127,8 @@ bool BRXRootModel::load(const char* path) {
   releaseUnheldTreeModels();
   return loaded;
 }
+
+BRXPendingPosts* BRXRootModel::getPendingPosts() { return loading ? &pendingPosts : nullptr; }
 
 std::unordered_set<std::string>* BRXRootModel::getMissingSubFiles() {
   return loading ? &missingSubFiles : nullptr;

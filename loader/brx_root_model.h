@@ -8,6 +8,7 @@
 
 #include "foundation/platform/platform.h"
 #include "loader/brx_model.h"
+#include "loader/brx_pending_posts.h"
 
 /// The model of the file a caller asks to load: the top of a model tree. It holds the tree's
 /// sub-model cache while the tree loads and answers the tree-wide questions for every model in it.
@@ -34,6 +35,7 @@ class BRXRootModel : public BRXModel {
   Arena* getLineArena() override;
   const char* getWorkingDirectory() override;
   std::unordered_set<std::string>* getMissingSubFiles() override;
+  BRXPendingPosts* getPendingPosts() override;
   void noteOpenedFile(std::FILE* file, const platform::FileFacts& facts) override;
   bool takeOpenedFile(std::FILE* file, platform::FileFacts* facts) override;
 
@@ -43,6 +45,9 @@ class BRXRootModel : public BRXModel {
   /// Whether the whole tree was loaded: false once a report of level error was made during the
   /// load, such as for a sub-file that is there but could not be read.
   bool isComplete() const { return !incomplete; }
+  /// Releases the lines of MODEL, this model or one of its tree's, as dealloc does: for a tree whose
+  /// lines of that model nothing reads any more. The model stays.
+  void releaseModelLines(BRXModel* model) { model->releaseLines(); }
   /// Prints the number of live models, then the tree dump.
   virtual void print();
   using BRXModel::print;
@@ -64,6 +69,8 @@ class BRXRootModel : public BRXModel {
   std::string workingDirectory;
   // Kept while the tree loads, when the folder listings stay as they are; empty otherwise.
   std::unordered_set<std::string> missingSubFiles;
+  // The geometry lines passed while the pool's threads had them, while the tree loads.
+  BRXPendingPosts pendingPosts;
   // The file opened last for the tree, until it is read, and what the system reported of it.
   std::FILE* openedFile;
   platform::FileFacts openedFacts;
