@@ -15,6 +15,7 @@
 #include "foundation/ascii_case.h"
 #include "foundation/platform/platform.h"
 #include "loader/brx_model.h"
+#include "loader/brx_root_model.h"
 
 namespace {
 
@@ -52,10 +53,13 @@ CopyWriter::CopyWriter(const RunModes& modes, OriginalFiles* originals, bool onW
       deletedCount(0),
       createdCount(0),
       originals(retainObject(originals)),
+      finishedTree(nullptr),
       onWorkerThreads(onWorkerThreads) {}
 
 void CopyWriter::dealloc() {
   finishWrites();
+  releaseObject(finishedTree);
+  finishedTree = nullptr;
   releaseObject(originals);
   originals = nullptr;
   RefObject::dealloc();
@@ -105,6 +109,16 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     } else {
       startCopy(path, key, model, transform, redirects, held);
     }
+  }
+}
+
+void CopyWriter::releaseLinesOnceRead(BRXRootModel* root) {
+  if (finishedTree != nullptr) return;
+  finishedTree = retainObject(root);
+  TypedObjectArray<BRXModel>* models = root->getTreeModels();
+  for (uint32_t i = 0; i < models->getCount(); ++i) {
+    BRXModel* model = models->objectAtIndex(i);
+    if (readCounts.count(model) == 0) root->releaseModelLines(model);
   }
 }
 
@@ -167,7 +181,12 @@ void CopyWriter::startCopy(const std::string& path, const std::string& key, BRXM
   // The write gets its own copy of what it reads that the scan goes on to change, and the objects
   // are retained here and released with the report, on this thread.
   std::vector<SectionVariants::Variant> heldCopy;
-  for (const SectionVariants::Variant* variant : held) heldCopy.push_back(*variant);
+  std::vector<BRXModel*> read{model};
+  for (const SectionVariants::Variant* variant : held) {
+    heldCopy.push_back(*variant);
+    read.push_back(variant->section);
+  }
+  for (BRXModel* readModel : read) ++readCounts[readModel];
   retainObject(model);
   retainObject(redirects);
   PendingCopies::Write write = [this, path, model, transform, redirects, heldCopy](bool onPool) {
@@ -175,12 +194,13 @@ void CopyWriter::startCopy(const std::string& path, const std::string& key, BRXM
     for (const SectionVariants::Variant& variant : heldCopy) variantsHeld.push_back(&variant);
     return replaceCopy(path, model, transform, redirects, variantsHeld, onPool);
   };
-  PendingCopies::Report report = [this, path, model, redirects](const PendingCopies::Outcome& outcome) {
+  PendingCopies::Report report = [this, path, model, redirects, read](const PendingCopies::Outcome& outcome) {
     if (outcome.written) {
       ++createdCount;
     } else {
       reportFailure(kCannotWrite, path, platform::describeError(outcome.error));
     }
+    stopReading(read);
     releaseObject(redirects);
     releaseObject(model);
   };
@@ -288,6 +308,15 @@ bool CopyWriter::writeStudLine(std::FILE* file, BRXModelLine* line, bool continu
   const std::size_t kept =
       continued ? std::strlen(name) : static_cast<std::size_t>(line->getNameEnd() - line->getNameStart());
   return writeText(file, numbers.data(), numbers.size()) && writeText(file, name, kept);
+}
+
+void CopyWriter::stopReading(const std::vector<BRXModel*>& models) {
+  for (BRXModel* model : models) {
+    const auto counted = readCounts.find(model);
+    if (--counted->second != 0) continue;
+    readCounts.erase(counted);
+    if (finishedTree != nullptr) finishedTree->releaseModelLines(model);
+  }
 }
 
 void CopyWriter::fail(const char* format, const std::string& path, const char* reason) {

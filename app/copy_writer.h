@@ -17,6 +17,7 @@
 #include "loader/brx_model_line.h"
 
 class BRXModel;
+class BRXRootModel;
 class OriginalFiles;
 
 /// Writes, keeps or deletes the corrected copies of the models of one command-line file, and
@@ -45,6 +46,11 @@ class CopyWriter : public RefObject {
   /// Waits for the copies being written and reports them, so that what is printed next, and the
   /// counts, follow them as they would follow copies written in turn.
   void finishWrites() { pending.finish(); }
+
+  /// Has the lines of every model of ROOT's tree released as soon as no copy being written reads
+  /// them: at once for the models that none reads, the others as their copies are reported. For a
+  /// tree that the scan is done with: the copies are all given, and nothing else reads its lines.
+  void releaseLinesOnceRead(BRXRootModel* root);
 
   /// Writes LINE, a stud reference that shows mirrored, to FILE with its local Z axis flipped;
   /// when CONTINUED, the rest of its text goes on in the next piece and is kept. False on a write
@@ -91,6 +97,9 @@ class CopyWriter : public RefObject {
   /// REDIRECTS, or, with REDIRECTS null, as written; false on a write error.
   bool writeLines(std::FILE* file, TypedObjectArray<BRXLine>* lines, uint32_t begin, uint32_t end,
                   const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
+  /// Notes that one copy fewer reads the lines of each of MODELS, and releases those that no copy
+  /// reads any more once the tree's lines are to go (see releaseLinesOnceRead).
+  void stopReading(const std::vector<BRXModel*>& models);
   /// Prints FORMAT, the message of a copy PATH that could not be written or deleted, with REASON,
   /// after the copies pending, and marks the correction incomplete.
   void fail(const char* format, const std::string& path, const char* reason);
@@ -110,6 +119,11 @@ class CopyWriter : public RefObject {
   SectionVariants variants;
   // The start of the entry key of each copy's folder, by the folder's path.
   std::map<std::string, std::string> folderKeys;
+  // The models whose lines the copies pending read (each copy's model and the sections it holds),
+  // with the number of those copies.
+  std::map<BRXModel*, int> readCounts;
+  // The tree whose lines go as soon as no copy reads them, retained; null until then.
+  BRXRootModel* finishedTree;
   const bool onWorkerThreads;
   // Declared last, so that nothing it reports on is gone when it waits for its copies.
   PendingCopies pending;

@@ -114,6 +114,8 @@ bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   CopyWriter* writer = new CopyWriter(modes, originals, true);
   StudScan* scan = new StudScan(writer, modes.mpdFiles);
   const bool corrected = scan->processModel(root, identityMatrix());
+  // What the copies being written do not read is freed while they are written, instead of after.
+  writer->releaseLinesOnceRead(root);
   writer->finishWrites();
   // Copies that could be written stay written even where part of the tree was left unread.
   const bool complete = !writer->hasFailed() && !scan->hitNestingLimit() && root->isComplete();

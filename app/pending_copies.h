@@ -6,12 +6,14 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <unordered_map>
 
 /// The copies being written on the worker pool's threads while the thread that gave them goes on,
 /// with what is to be reported of each. Reports come on the giving thread in the order the copies
 /// were given, whenever they come, so that the messages stay in that order; a copy that no thread
-/// can take is written at once by the giver. The copies pending are bounded, a number per thread:
-/// beyond that the giver waits for the oldest.
+/// can take is written at once by the giver. The copies pending are bounded, a number per thread
+/// large enough that a scan can hand over every copy of a large tree without waiting: beyond that
+/// the giver waits for the oldest.
 class PendingCopies {
  public:
   /// What became of one copy: written, or not for the reason ERROR (0 when none is known).
@@ -54,6 +56,9 @@ class PendingCopies {
   void reportOldest();
 
   std::deque<Pending> pending;
+  // How many of the copies pending have each key but the empty one, and how many the empty one.
+  std::unordered_map<std::string, std::size_t> keyCounts;
+  std::size_t unknownKeys;
   const std::size_t limit;
 };
 

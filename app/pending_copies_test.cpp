@@ -78,4 +78,24 @@ TEST(PendingCopiesTest, HoldsMatchesTheKeyOrAnUnknownOne) {
   EXPECT_FALSE(copies.holds(""));
 }
 
+// A key stays held while any copy of it is pending, and an empty key makes every key held.
+TEST(PendingCopiesTest, HoldsEachKeyUntilItsLastCopyIsReported) {
+  PendingCopies copies;
+  const auto write = [](bool) { return PendingCopies::Outcome{true, 0}; };
+  const auto report = [](const PendingCopies::Outcome&) {};
+  copies.add("a", write, report, true);
+  if (copies.empty()) GTEST_SKIP() << "no thread of the pool took the copy";
+  copies.add("a", write, report, true);
+  EXPECT_TRUE(copies.holds("a"));
+  EXPECT_FALSE(copies.holds("b"));
+  copies.add("", write, report, true);
+  EXPECT_TRUE(copies.holds("b"));
+  copies.finish();
+  for (const char* key : {"a", "b", ""}) EXPECT_FALSE(copies.holds(key)) << key;
+  copies.add("b", write, report, true);
+  EXPECT_TRUE(copies.holds("b"));
+  EXPECT_FALSE(copies.holds("a"));
+  copies.finish();
+}
+
 }  // namespace
