@@ -7,6 +7,10 @@
 #include <limits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "foundation/arena.h"
 #include "foundation/platform/platform.h"
 
@@ -57,9 +61,22 @@ std::size_t readGrown(std::FILE* file, const char* read, std::size_t length, std
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // The index of the first byte of TEXT from FROM on, before SIZE, that is no higher than a carriage
-// return, as a NUL and a line feed are; SIZE when there is none. Eight bytes of text at a time are
-// passed over in a few instructions.
+// return, as a NUL and a line feed are; SIZE when there is none. Sixteen bytes of text at a time
+// are passed over in a few instructions where the processor has SSE2 (every x86-64 does), eight
+// elsewhere and in what is left of the text; no byte at or after SIZE is read.
 std::size_t nextControl(const char* text, std::size_t from, std::size_t size) {
+#ifdef __SSE2__
+  // Taking a carriage return from a byte, down to no less than zero, leaves zero exactly for the
+  // bytes no higher than it.
+  const __m128i carriageReturns = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  for (; from + sizeof(__m128i) <= size; from += sizeof(__m128i)) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+    const __m128i isControl = _mm_cmpeq_epi8(_mm_subs_epu8(block, carriageReturns), zero);
+    const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(isControl));
+    if (controls != 0) return from + static_cast<std::size_t>(__builtin_ctz(controls));
+  }
+#endif
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   // Added to the low seven bits of a byte, sets its high bit exactly when the byte is above a
@@ -151,6 +168,16 @@ bool BRXFileText::nextPiece(Piece* piece) {
       }
     }
     ++stop;
+  }
+  // Nearly every line ends at a line feed, or at a carriage return and a line feed, and holds no
+  // other carriage return: it is cut there at once.
+  if (stop < available && start[stop] == '\n' && (carriageReturn == kNone || carriageReturn + 1 == stop)) {
+    start[carriageReturn == kNone ? stop : carriageReturn] = '\0';
+    next += stop + 1;
+    piece->text = start;
+    piece->continues = false;
+    piece->loneCarriageReturn = false;
+    return true;
   }
   const bool nul = stop < available && start[stop] == '\0';
   const char* lineFeed = stop < available && !nul ? start + stop

@@ -119,4 +119,100 @@ TEST(BRXFileTextTest, TellsCarriageReturnsInsideTheText) {
   }
 }
 
+// The pieces that a text of CONTENT is cut into, each ended by "|", by "!|" where it holds a carriage
+// return that is no part of its line end, by "+|" where it continues.
+std::string markedPiecesOf(const std::string& content) {
+  TempFolder folder;
+  std::FILE* file = platform::openRegularFile(folder.write("car.ldr", content).c_str());
+  if (file == nullptr) return "not opened";
+  Arena* arena = new Arena();
+  int error = -1;
+  BRXFileText* text = BRXFileText::read(file, arena, &error);
+  std::fclose(file);
+  std::string pieces;
+  BRXFileText::Piece piece;
+  while (text->nextPiece(&piece)) {
+    pieces += std::string(piece.text) + (piece.loneCarriageReturn ? "!" : "") + (piece.continues ? "+" : "") + "|";
+  }
+  text->release();
+  arena->release();
+  return pieces;
+}
+
+// The search for the end of a line passes over many bytes at a time; wherever in those blocks, or
+// in what is left after the last whole one, a line end, a NUL or a carriage return inside the text
+// falls, the pieces are the same, and so they are where the file ends there.
+TEST(BRXFileTextTest, CutsAlikeWhereverTheLineEndFalls) {
+  const std::string nul(1, '\0');
+  // What follows the bytes before it, and what the piece holds of it.
+  struct Ending {
+    const char* name;
+    std::string after;
+    std::string piece;
+  };
+  const Ending ends[] = {
+      {"line feed", "\n", ""},
+      {"carriage return and line feed", "\r\n", ""},
+      {"two carriage returns and a line feed", "\r\r\n", ""},
+      {"carriage return inside", "\rb\n", "\rb!"},
+      {"NUL", nul + "b\rc\n", ""},
+      {"tab", "\tb\n", "\tb"},
+  };
+  const Ending lasts[] = {
+      {"no line end", "", ""},
+      {"line feed", "\n", ""},
+      {"carriage return", "\r", ""},
+      {"carriage return and line feed", "\r\n", ""},
+      {"NUL", nul, ""},
+      {"NUL and text", nul + "b", ""},
+  };
+  for (std::size_t place = 0; place < 50; ++place) {
+    const std::string before(place, 'x');
+    for (const auto& end : ends) {
+      SCOPED_TRACE(std::to_string(place) + " bytes before a " + end.name);
+      EXPECT_EQ(before + end.piece + "|0 z|", markedPiecesOf(before + end.after + "0 z"));
+      EXPECT_EQ("0 a|" + before + end.piece + "|", markedPiecesOf("0 a\n" + before + end.after));
+    }
+    for (const auto& last : lasts) {
+      SCOPED_TRACE(std::to_string(place) + " bytes before " + last.name + " at the end");
+      const std::string expected = place == 0 && last.after.empty() ? "" : before + last.piece + "|";
+      EXPECT_EQ(expected, markedPiecesOf(before + last.after));
+    }
+  }
+}
+
+// A line of more characters than one piece holds goes on in the next piece; one that fills the
+// piece exactly does not, and its line end is passed over with it.
+TEST(BRXFileTextTest, CutsLinesAtThePieceLength) {
+  const std::size_t length = BRXFileText::kPieceLength;
+  const std::string full(length, 'a');
+  const std::string nul(1, '\0');
+  const struct {
+    const char* name;
+    std::string content;
+    std::string expected;
+  } rows[] = {
+      {"one short, line feed", full.substr(1) + "\n0 z", full.substr(1) + "|0 z|"},
+      {"one short, carriage return and line feed", full.substr(1) + "\r\n0 z", full.substr(1) + "|0 z|"},
+      {"one short, carriage return at the end", full.substr(1) + "\r", full.substr(1) + "|"},
+      {"full, line feed", full + "\n0 z", full + "|0 z|"},
+      {"full, carriage return and line feed", full + "\r\n0 z", full + "+||0 z|"},
+      {"full, at the end", full, full + "|"},
+      {"full, NUL", full + nul + "b\n0 z", full + "+||0 z|"},
+      {"one more, line feed", full + "b\n0 z", full + "+|b|0 z|"},
+      {"one more, at the end", full + "b", full + "+|b|"},
+      {"one more, carriage return", full + "\r", full + "+||"},
+      {"NUL inside, line feed after the piece", "a" + nul + full + "\n0 z", "a|aa|0 z|"},
+      {"carriage return last in the piece, line feed after it", full.substr(1) + "\r\n0 z",
+       full.substr(1) + "|0 z|"},
+      {"carriage return last in the piece, text after it", full.substr(1) + "\rb\n0 z",
+       full.substr(1) + "\r+|b|0 z|"},
+      {"two pieces and a line feed", full + full + "\n0 z", full + "+|" + full + "|0 z|"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.expected, markedPiecesOf(row.content));
+  }
+}
+
 }  // namespace

@@ -36,6 +36,15 @@ int32_t leadingInteger(const char* line) {
   return code;
 }
 
+// The class of line that LINE makes. Only the leading integer decides it; whether the rest fits is
+// for parse to find out.
+BRXLineType typeOf(const char* line) {
+  if (line == nullptr || line[0] == '\0') return BRXLineTypeBlank;
+  const int32_t code = leadingInteger(line);
+  if (code >= BRXLineTypeComment && code <= BRXLineTypeConditionalLine) return static_cast<BRXLineType>(code);
+  return consistsOfBlanks(line) ? BRXLineTypeBlank : BRXLineTypeUnparsed;
+}
+
 // A new line of class LINECLASS, in ARENA when one is given.
 template <typename LineClass>
 BRXLine* make(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena) {
@@ -46,10 +55,11 @@ BRXLine* make(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena*
 
 }  // namespace
 
-BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena) {
-  if (line == nullptr || line[0] == '\0') return make<BRXBlankLine>(ownerModel, line, lineNumber, arena);
-  // Only the leading integer decides the class; whether the rest fits is for parse to find out.
-  switch (leadingInteger(line)) {
+BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena,
+                             BRXLineType* type) {
+  const BRXLineType chosen = typeOf(line);
+  if (type != nullptr) *type = chosen;
+  switch (chosen) {
     case BRXLineTypeComment:
       return make<BRXCommentLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeModel:
@@ -62,10 +72,12 @@ BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lin
       return make<BRXQuadLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeConditionalLine:
       return make<BRXConditionalLine>(ownerModel, line, lineNumber, arena);
-    default:
-      if (consistsOfBlanks(line)) return make<BRXBlankLine>(ownerModel, line, lineNumber, arena);
-      return make<BRXUnparsedLine>(ownerModel, line, lineNumber, arena);
+    case BRXLineTypeBlank:
+      return make<BRXBlankLine>(ownerModel, line, lineNumber, arena);
+    case BRXLineTypeUnparsed:
+      break;
   }
+  return make<BRXUnparsedLine>(ownerModel, line, lineNumber, arena);
 }
 
 BRXLine::BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)

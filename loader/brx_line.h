@@ -30,8 +30,9 @@ class BRXLine : public RefObject {
   /// A new line (count 1, owned by the caller) of the class that the leading integer of LINE
   /// selects; only a comment line looks further into the text. The line copies LINE; given an
   /// ARENA that holds LINE, it is placed in the arena beside its text instead, and retains it.
+  /// TYPE, when given, gets the line's getLineType.
   static BRXLine* createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber,
-                             Arena* arena = nullptr);
+                             Arena* arena = nullptr, BRXLineType* type = nullptr);
 
   void dealloc() override;
 

@@ -160,8 +160,6 @@ BRXLineScanner::BRXLineScanner(const char* text)
       stopped(false),
       textEnded(false) {}
 
-bool BRXLineScanner::isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 int BRXLineScanner::count() const { return textEnded && conversions == 0 ? -1 : conversions; }
 
 int BRXLineScanner::position() const { return static_cast<int>(cursor - text); }

@@ -29,7 +29,7 @@ class BRXLineScanner {
   int position() const;
 
   /// The C locale's white space, which separates fields: blank, \t, \n, \v, \f and \r.
-  static bool isSpace(char c);
+  static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
  private:
   /// Skips the white space before a field; at the end of the text ends the scan and answers false.

@@ -33,6 +33,16 @@ TEST_P(CreateLineTest, LeadingIntegerSelectsTheClass) {
   EXPECT_EQ(nullptr, line->getError());
 }
 
+// The type that createLine hands back is the one the line gives, so that its caller need not ask.
+TEST_P(CreateLineTest, TellsTheTypeItChose) {
+  const ClassifyCase& row = GetParam();
+  LineTestBench bench;
+  BRXLineType chosen = row.type == BRXLineTypeBlank ? BRXLineTypeUnparsed : BRXLineTypeBlank;
+  BRXLine* line = bench.keep(BRXLine::createLine(bench.owner, row.text, 3, nullptr, &chosen));
+  EXPECT_EQ(row.type, chosen);
+  EXPECT_EQ(line->getLineType(), chosen);
+}
+
 const ClassifyCase kClassifyCases[] = {
     {"Empty", "", BRXLineTypeBlank},
     {"BlanksAndTabs", " \t  \t", BRXLineTypeBlank},

@@ -328,7 +328,8 @@ bool BRXModel::read(std::FILE* file) {
   uint32_t aheadLines = 0;
   BRXFileText::Piece piece;
   while (text->nextPiece(&piece)) {
-    BRXLine* line = BRXLine::createLine(this, piece.text, ++lineNumber, arena);
+    BRXLineType type = BRXLineTypeBlank;
+    BRXLine* line = BRXLine::createLine(this, piece.text, ++lineNumber, arena, &type);
     line->setContinuation(continuing);
     line->setCutShort(piece.continues);
     continuing = piece.continues;
@@ -340,7 +341,6 @@ bool BRXModel::read(std::FILE* file) {
                       "and the lines after it are read as part of it.",
                       static_cast<int>(lineNumber));
     }
-    const BRXLineType type = line->getLineType();
     if (type == BRXLineTypeComment) {
       noteComment(static_cast<BRXCommentLine*>(line));
     } else if (BRXParseAhead::takesUp(type)) {
