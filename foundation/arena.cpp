@@ -17,86 +17,88 @@ constexpr std::size_t kOwnBlockSize = kBlockSize / 4;
 // Where a block starts: on a large page of the system, so that the block is made of whole large pages
 // and goes back to the system in them, which unmaps far faster than pages split at its ends.
 constexpr std::align_val_t kBlockAlignment{std::size_t(2) << 20};
-// The current block's pages are made ready up to this far ahead of the room handed out, so that
-// filling the block seldom waits for the system to clear a fresh page: far enough for the
-// background thread to keep ahead while it waits for a processor on a busy machine.
+// The pages are made ready up to this far ahead of the room handed out, on into the spare block
+// past the current one's end, so that filling the blocks seldom waits for the system to clear a
+// fresh page: far enough for the background thread to keep ahead while it waits for a processor on
+// a busy machine.
 constexpr std::size_t kPreparedAhead = std::size_t(8) << 20;
 // What is asked to be made ready at a time, and the least distance ahead: a large page.
 constexpr std::size_t kPreparedStep = std::size_t(2) << 20;
 
 }  // namespace
 
-// The header of a block, aligned as new aligns it, which keeps the room after it aligned for any object.
-struct Arena::Block {
-  Block* previous;
-  std::max_align_t alignment;
-};
+static_assert(kBlockSize % kPreparedStep == 0 && kPreparedAhead <= kBlockSize,
+              "a block is asked for in whole steps, and the pages asked for ahead end within the spare");
+static_assert(static_cast<std::size_t>(kBlockAlignment) % kPreparedStep == 0,
+              "each step asked for is a whole large page");
 
 Arena::Arena()
-    : blocks(nullptr), next(nullptr), end(nullptr), prepared(nullptr), spare(nullptr), allocated(0) {}
+    : next(nullptr), end(nullptr), prepared(nullptr), spare(nullptr), sparePrepared(nullptr), allocated(0) {
+  // Whatever the owner does before the first allocation gives the first pages time to be ready.
+  startSpareBlock();
+  prepareAhead();
+}
 
 void Arena::dealloc() {
-  while (blocks != nullptr) {
-    Block* previous = blocks->previous;
-    ::operator delete(blocks, kBlockAlignment);
-    blocks = previous;
-  }
-  next = nullptr;
-  end = nullptr;
-  prepared = nullptr;
-  spare = nullptr;
+  for (void* block : blocks) ::operator delete(block, kBlockAlignment);
   RefObject::dealloc();
 }
 
-char* Arena::takeBlock(std::size_t size, bool current) {
-  char* memory = static_cast<char*>(::operator new(sizeof(Block) + size, kBlockAlignment));
-  platform::adviseLargePages(memory, sizeof(Block) + size);
-  blocks = new (memory) Block{blocks, {}};
-  char* room = memory + sizeof(Block);
-  if (current) {
-    next = room;
-    end = room + size;
-    prepared = room;
+char* Arena::takeBlock(std::size_t size) {
+  // The record comes first, so that a block taken always has one.
+  blocks.push_back(nullptr);
+  char* block = static_cast<char*>(::operator new(size, kBlockAlignment));
+  blocks.back() = block;
+  platform::adviseLargePages(block, size);
+  return block;
+}
+
+void Arena::startSpareBlock() {
+  if (spare == nullptr) {
+    spare = takeBlock(kBlockSize);
+    sparePrepared = spare;
   }
-  return room;
+  next = spare;
+  end = spare + kBlockSize;
+  prepared = sparePrepared;
+  spare = nullptr;
+  sparePrepared = nullptr;
 }
 
 bool Arena::wantsPreparing() const {
   // A quarter of what was handed out so far, so that a small tree makes few pages ready that it
   // never takes.
   const std::size_t ahead = std::min(kPreparedAhead, std::max(kPreparedStep, allocated / 4));
-  return prepared <= next || static_cast<std::size_t>(prepared - next) < ahead;
+  return prepared < next ||
+         static_cast<std::size_t>(prepared - next) + static_cast<std::size_t>(sparePrepared - spare) < ahead;
 }
 
 void Arena::prepareAhead() {
-  while (prepared < end && wantsPreparing()) {
-    const std::size_t size = std::min(kPreparedStep, static_cast<std::size_t>(end - prepared));
-    platform::preparePages(prepared, size);
-    prepared += size;
+  // The pages up to NEXT are being written by the caller now: asked for, they could not be ready
+  // in time.
+  if (prepared < next) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(next);
+    prepared = next + static_cast<std::size_t>(-at & (kPreparedStep - 1));
   }
-  // The first write to a fresh block would otherwise come right after it is taken, before the
-  // pages asked for could be ready.
-  if (prepared == end && spare == nullptr) {
-    spare = takeBlock(kBlockSize, false);
-    platform::preparePages(spare, kPreparedStep);
+  while (wantsPreparing()) {
+    if (prepared == end && spare == nullptr) {
+      spare = takeBlock(kBlockSize);
+      sparePrepared = spare;
+    }
+    char*& asked = prepared < end ? prepared : sparePrepared;
+    platform::preparePages(asked, kPreparedStep);
+    asked += kPreparedStep;
   }
 }
 
 void* Arena::allocate(std::size_t size, std::size_t alignment) {
   allocated += size;
-  if (size > kOwnBlockSize) return takeBlock(size, false);
+  if (size > kOwnBlockSize) return takeBlock(size);
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(next);
   // A power of two: a mask takes the remainder, where a division would cost the most of a call.
   std::size_t padding = static_cast<std::size_t>(-at & (alignment - 1));
-  if (next == nullptr || static_cast<std::size_t>(end - next) < padding + size) {
-    if (spare != nullptr) {
-      next = spare;
-      end = spare + kBlockSize;
-      prepared = spare + kPreparedStep;
-      spare = nullptr;
-    } else {
-      takeBlock(kBlockSize, true);
-    }
+  if (static_cast<std::size_t>(end - next) < padding + size) {
+    startSpareBlock();
     padding = 0;
   }
   char* result = next + padding;

@@ -2,6 +2,7 @@
 #define KNOBFLIP_FOUNDATION_ARENA_H
 
 #include <cstddef>
+#include <vector>
 
 #include "foundation/ref_object.h"
 
@@ -10,7 +11,8 @@
 /// placed in an arena holds a reference on it, so the memory lasts as long as the last of them.
 class Arena : public RefObject {
  public:
-  /// An empty arena (count 1); blocks are taken as they are needed.
+  /// An empty arena (count 1) with its first block, whose first pages are asked to be made ready
+  /// at once; the other blocks are taken as they are needed.
   Arena();
 
   /// Frees every block.
@@ -29,25 +31,29 @@ class Arena : public RefObject {
   ~Arena() override = default;
 
  private:
-  struct Block;
-
-  /// Takes a block of SIZE bytes after its header; it becomes the current one if CURRENT.
-  char* takeBlock(std::size_t size, bool current);
-  /// Whether the pages of the current block asked to be made ready end too little past NEXT.
+  /// Takes a block of SIZE bytes, freed in dealloc.
+  char* takeBlock(std::size_t size);
+  /// Makes the spare block, taken now if it was not yet, the current one.
+  void startSpareBlock();
+  /// Whether the pages asked to be made ready end too little past NEXT.
   bool wantsPreparing() const;
-  /// Asks for the pages of the current block far enough past NEXT to be made ready and, once
-  /// they reach its end, takes the spare block and asks for its first pages.
+  /// Asks for the pages far enough past NEXT to be made ready: the rest of the current block's,
+  /// then the first of the spare block's, which is taken once the current block's are all asked for.
   void prepareAhead();
 
-  Block* blocks;
+  // Every block taken. The blocks hold nothing but what is handed out, so that the first write to
+  // one is the first that its pages were asked to be ready for.
+  std::vector<void*> blocks;
   // The free room of the current block.
   char* next;
   char* end;
   // Where the pages asked to be made ready end, in the current block.
   char* prepared;
-  // The room of the block that follows the current one, taken before the current one is full so
-  // that its first pages are ready when it becomes the current one; null until then.
+  // The block that follows the current one, taken before the current one is full so that its first
+  // pages are ready when it becomes the current one, and where the pages asked for in it end; both
+  // null until then.
   char* spare;
+  char* sparePrepared;
   std::size_t allocated;
 };
 
