@@ -100,6 +100,9 @@ Arena* BRXRootModel::getLineArena() {
 }
 
 bool BRXRootModel::load(const char* path) {
+  // Made before the main file is looked for, so that the first pages for the tree's lines have the
+  // most time to be made ready before the file is read into them.
+  getLineArena();
   setFilename(path);
   if (*libraryDirectory() == '\0') {
     raiseFatalError(BRXErrorGeneral, "Could not find LDraw directory.");
