@@ -25,6 +25,12 @@ constexpr std::size_t kPreparedAhead = std::size_t(8) << 20;
 // What is asked to be made ready at a time, and the least distance ahead: a large page.
 constexpr std::size_t kPreparedStep = std::size_t(2) << 20;
 
+// The bytes from AT up to the next multiple of ALIGNMENT, a power of two: a mask takes the
+// remainder, where a division would cost the most of a call.
+std::size_t paddingAt(const char* at, std::size_t alignment) {
+  return static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(at) & (alignment - 1));
+}
+
 }  // namespace
 
 static_assert(kBlockSize % kPreparedStep == 0 && kPreparedAhead <= kBlockSize,
@@ -74,12 +80,9 @@ bool Arena::wantsPreparing() const {
 }
 
 void Arena::prepareAhead() {
-  // The pages up to NEXT are being written by the caller now: asked for, they could not be ready
-  // in time.
-  if (prepared < next) {
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(next);
-    prepared = next + static_cast<std::size_t>(-at & (kPreparedStep - 1));
-  }
+  // The pages up to NEXT, and the rest of the large page it is in, are being written by the caller
+  // now: asked for, they could not be ready in time.
+  if (prepared < next) prepared = next + paddingAt(next, kPreparedStep);
   while (wantsPreparing()) {
     if (prepared == end && spare == nullptr) {
       spare = takeBlock(kBlockSize);
@@ -94,9 +97,7 @@ void Arena::prepareAhead() {
 void* Arena::allocate(std::size_t size, std::size_t alignment) {
   allocated += size;
   if (size > kOwnBlockSize) return takeBlock(size);
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(next);
-  // A power of two: a mask takes the remainder, where a division would cost the most of a call.
-  std::size_t padding = static_cast<std::size_t>(-at & (alignment - 1));
+  std::size_t padding = paddingAt(next, alignment);
   if (static_cast<std::size_t>(end - next) < padding + size) {
     startSpareBlock();
     padding = 0;
