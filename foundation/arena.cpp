@@ -59,11 +59,13 @@ char* Arena::takeBlock(std::size_t size) {
   return block;
 }
 
+void Arena::takeSpareBlock() {
+  spare = takeBlock(kBlockSize);
+  sparePrepared = spare;
+}
+
 void Arena::startSpareBlock() {
-  if (spare == nullptr) {
-    spare = takeBlock(kBlockSize);
-    sparePrepared = spare;
-  }
+  if (spare == nullptr) takeSpareBlock();
   next = spare;
   end = spare + kBlockSize;
   prepared = sparePrepared;
@@ -84,10 +86,7 @@ void Arena::prepareAhead() {
   // now: asked for, they could not be ready in time.
   if (prepared < next) prepared = next + paddingAt(next, kPreparedStep);
   while (wantsPreparing()) {
-    if (prepared == end && spare == nullptr) {
-      spare = takeBlock(kBlockSize);
-      sparePrepared = spare;
-    }
+    if (prepared == end && spare == nullptr) takeSpareBlock();
     char*& asked = prepared < end ? prepared : sparePrepared;
     platform::preparePages(asked, kPreparedStep);
     asked += kPreparedStep;

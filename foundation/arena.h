@@ -33,6 +33,8 @@ class Arena : public RefObject {
  private:
   /// Takes a block of SIZE bytes, freed in dealloc.
   char* takeBlock(std::size_t size);
+  /// Takes the block that follows the current one, none of whose pages are asked for yet.
+  void takeSpareBlock();
   /// Makes the spare block, taken now if it was not yet, the current one.
   void startSpareBlock();
   /// Whether the pages asked to be made ready end too little past NEXT.
