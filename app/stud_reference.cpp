@@ -1,5 +1,7 @@
 #include "app/stud_reference.h"
 
+#include <string_view>
+
 #include "foundation/string_utils.h"
 #include "loader/brx_model.h"
 #include "loader/brx_model_line.h"
@@ -12,6 +14,8 @@ BRXModelLine* loadedReference(BRXLine* line) {
 
 bool isStud(BRXModel* model) {
   // A section has no file of its own: its own name tells.
-  const char* name = model->isSection() ? model->getSectionName() : model->getFilename();
-  return name != nullptr && endsWith(name, "stud.dat");
+  const std::string_view name =
+      model->isSection() ? std::string_view(model->getSectionName(), model->getSectionNameLength())
+                         : std::string_view(model->getFilename(), model->getFilenameLength());
+  return endsWith(name, "stud.dat");
 }

@@ -33,19 +33,22 @@ std::size_t Dictionary::slotOf(std::string_view key) const {
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots[at];
     if (slot.key == nullptr) return kNoSlot;
-    if (slot.hash == hash && (caseSensitive ? key == slot.key : equalsNoCase(key, slot.key))) return at;
+    if (slot.hash != hash) continue;
+    const std::string_view stored(slot.key, slot.length);
+    if (caseSensitive ? key == stored : equalsNoCase(key, stored)) return at;
   }
 }
 
 void Dictionary::enterSlot(const char* key, RefObject* object) {
   if (2 * (slotsTaken + 1) > slots.size()) {
-    std::vector<Slot> entered(std::max(kFirstSlots, 2 * slots.size()), Slot{0, nullptr, nullptr});
+    std::vector<Slot> entered(std::max(kFirstSlots, 2 * slots.size()), Slot{0, nullptr, 0, nullptr});
     entered.swap(slots);
     for (const Slot& slot : entered) {
       if (slot.key != nullptr) placeSlot(slot);
     }
   }
-  placeSlot(Slot{hashOf(key), key, object});
+  const std::string_view stored(key);
+  placeSlot(Slot{hashOf(stored), key, stored.size(), object});
   ++slotsTaken;
 }
 
@@ -67,7 +70,7 @@ void Dictionary::emptySlot(std::size_t index) {
       index = at;
     }
   }
-  slots[index] = Slot{0, nullptr, nullptr};
+  slots[index] = Slot{0, nullptr, 0, nullptr};
   --slotsTaken;
 }
 
@@ -180,10 +183,7 @@ int32_t Dictionary::indexOfKey(const char* key) const {
   return keys->indexOfString(key);
 }
 
-RefObject* Dictionary::objectForKey(const char* key) const {
-  if (key == nullptr) {
-    return nullptr;
-  }
+RefObject* Dictionary::objectForKey(std::string_view key) const {
   const std::size_t found = slotOf(key);
   return found == kNoSlot ? nullptr : slots[found].object;
 }

@@ -34,7 +34,7 @@ class Dictionary : public RefObject {
   virtual int32_t indexOfKey(const char* key) const;
 
   /// The value stored under KEY, not retained; null when absent.
-  RefObject* objectForKey(const char* key) const;
+  RefObject* objectForKey(std::string_view key) const;
   /// The number of keys.
   uint32_t getCount() const;
   /// The key at INDEX in key order, not copied; null when out of range.
@@ -48,10 +48,12 @@ class Dictionary : public RefObject {
  private:
   Dictionary(ObjectArray* objects, SortedStringArray* keys);
 
-  /// A key as the keys array stores it, with its hash and its value; an empty slot has no key.
+  /// A key as the keys array stores it, with its length, its hash and its value; an empty slot has
+  /// no key.
   struct Slot {
     std::size_t hash;
     const char* key;
+    std::size_t length;
     RefObject* object;
   };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "foundation/tracked_object_testing.h"
 
@@ -201,6 +202,38 @@ TEST_F(DictionaryTest, EveryKeyLeftIsFoundAfterEachRemoval) {
     }
   }
   EXPECT_EQ(0u, dictionary->getCount());
+}
+
+// A key is looked up by a view of its characters, which need not end the text it lies in: it finds
+// exactly the key of those characters, never one that it only begins or ends, and a NUL in it is a
+// character like any other.
+TEST_F(DictionaryTest, LookupByAViewMatchesTheWholeViewOnly) {
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view key;
+    bool found;
+  } rows[] = {
+      {"stud.dat"sv, true},
+      {"stud.dat x.dat"sv.substr(0, 8), true},
+      {"STUD.DAT"sv, true},
+      {"stud.da"sv, false},
+      {"stud.datx"sv, false},
+      {"stud.dat\0"sv, false},
+      {"stud\0dat"sv, false},
+      {"s"sv, false},
+      {""sv, false},
+  };
+  for (int32_t caseSensitive : {0, 1}) {
+    releaseObject(dictionary);
+    dictionary = new Dictionary(caseSensitive);
+    dictionary->setObjectForKey(first, "stud.dat");
+    dictionary->setObjectForKey(second, "stud");
+    for (const auto& row : rows) {
+      SCOPED_TRACE(testing::Message() << caseSensitive << " " << std::string(row.key));
+      const bool found = row.found && (caseSensitive == 0 || row.key != "STUD.DAT");
+      EXPECT_EQ(found ? first : nullptr, dictionary->objectForKey(row.key));
+    }
+  }
 }
 
 }  // namespace

@@ -109,12 +109,6 @@ bool startsWith(const char* string, const char* prefix) {
   return std::strncmp(string, prefix, std::strlen(prefix)) == 0;
 }
 
-bool endsWith(const char* string, const char* suffix) {
-  std::size_t length = std::strlen(string);
-  std::size_t suffixLength = std::strlen(suffix);
-  return suffixLength <= length && std::memcmp(string + length - suffixLength, suffix, suffixLength) == 0;
-}
-
 void trimLineEnd(char* string) {
   if (string == nullptr) {
     return;

@@ -2,6 +2,7 @@
 #define KNOBFLIP_FOUNDATION_STRING_UTILS_H
 
 #include <cstddef>
+#include <string_view>
 
 #include "foundation/printf_format.h"
 
@@ -32,8 +33,11 @@ int compareNoCase(const char* first, const char* second);
 bool startsWithNoCase(const char* string, const char* prefix);
 /// Whether STRING begins with PREFIX, byte for byte.
 bool startsWith(const char* string, const char* prefix);
-/// Whether STRING ends with SUFFIX, byte for byte.
-bool endsWith(const char* string, const char* suffix);
+/// Whether STRING ends with SUFFIX, byte for byte. Inline, so that a constant SUFFIX is compared in
+/// a few instructions.
+inline bool endsWith(std::string_view string, std::string_view suffix) {
+  return suffix.size() <= string.size() && string.substr(string.size() - suffix.size()) == suffix;
+}
 
 /// Removes every trailing carriage return and line feed in place; nothing for null.
 void trimLineEnd(char* string);

@@ -1,5 +1,6 @@
 #include "loader/brx_comment_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,8 +13,8 @@
 namespace {
 
 // Writes TEXT into NORMALIZED, which has room for all of it and a terminator, with every tab made a
-// blank, the blanks at both ends dropped and every run of blanks cut to one.
-void normalizeBlanks(const char* text, char* normalized) {
+// blank, the blanks at both ends dropped and every run of blanks cut to one; returns its length.
+std::size_t normalizeBlanks(const char* text, char* normalized) {
   char* write = normalized;
   for (; *text != '\0'; ++text) {
     const char c = *text == '\t' ? ' ' : *text;
@@ -22,27 +23,29 @@ void normalizeBlanks(const char* text, char* normalized) {
   }
   if (write != normalized && write[-1] == ' ') --write;
   *write = '\0';
+  return static_cast<std::size_t>(write - normalized);
 }
 
 // Hands VISIT each word of TEXT as the C library's tokeniser splits it at blanks: the words in
 // order, then an empty word for each empty piece, one word more than there are blanks in all.
 // Stops where VISIT answers false.
 template <typename Visit>
-void forEachWord(const char* text, Visit visit) {
+void forEachWord(std::string_view text, Visit visit) {
   uint32_t visited = 0;
-  for (const char* word = text; *word != '\0';) {
-    if (*word == ' ') {
+  for (std::size_t word = 0; word < text.size();) {
+    if (text[word] == ' ') {
       ++word;
       continue;
     }
-    const std::size_t length = std::strcspn(word, " ");
+    // Words are short: a plain loop finds their end sooner than a search call would.
+    std::size_t end = word;
+    while (end < text.size() && text[end] != ' ') ++end;
     ++visited;
-    if (!visit(std::string_view(word, length))) return;
-    word += length;
+    if (!visit(text.substr(word, end - word))) return;
+    word = end;
   }
   // Counted only here: most callers stop at one of the first words.
-  uint32_t count = 1;
-  for (const char* p = text; *p != '\0'; ++p) count += *p == ' ';
+  const uint32_t count = 1 + static_cast<uint32_t>(std::count(text.begin(), text.end(), ' '));
   for (; visited < count; ++visited) {
     if (!visit(std::string_view())) return;
   }
@@ -52,12 +55,16 @@ void forEachWord(const char* text, Visit visit) {
 
 BRXCommentLine::BRXCommentLine(BRXModel* ownerModel, const char* line, int32_t lineNumber,
                                Arena* arena)
-    : BRXLine(ownerModel, line, lineNumber, arena), normalizedText(nullptr), words(nullptr) {
+    : BRXLine(ownerModel, line, lineNumber, arena),
+      normalizedLength(0),
+      normalizedText(nullptr),
+      words(nullptr) {
   normalize();
 }
 
 BRXCommentLine::BRXCommentLine(const BRXCommentLine& source)
     : BRXLine(source),
+      normalizedLength(source.normalizedLength),
       normalizedText(duplicateString(source.normalizedText, 0)),
       words(static_cast<StringArray*>(copyObject(source.words))) {}
 
@@ -78,18 +85,22 @@ BRXLineType BRXCommentLine::getLineType() const { return BRXLineTypeComment; }
 void BRXCommentLine::normalize() {
   const char* text = getLine() != nullptr ? getLine() : "";
   normalizedText = allocateText(std::strlen(text) + 1);
-  normalizeBlanks(text, normalizedText);
+  normalizedLength = static_cast<uint32_t>(normalizeBlanks(text, normalizedText));
 }
 
-const char* BRXCommentLine::wordText() const {
+std::string_view BRXCommentLine::normalized() const {
+  return std::string_view(normalizedText, normalizedLength);
+}
+
+std::string_view BRXCommentLine::wordText() const {
   // The first two characters are the line type and its blank; the rest are the words.
-  return std::strlen(normalizedText) <= 2 ? "" : normalizedText + 2;
+  return normalizedLength <= 2 ? std::string_view() : normalized().substr(2);
 }
 
 StringArray* BRXCommentLine::getWords() const {
   if (words == nullptr) {
     words = new StringArray(0, true);
-    if (*wordText() != '\0') {
+    if (!wordText().empty()) {
       forEachWord(wordText(), [this](std::string_view word) {
         words->addString(std::string(word).c_str());
         return true;
@@ -100,20 +111,21 @@ StringArray* BRXCommentLine::getWords() const {
 }
 
 bool BRXCommentLine::getSectionName(char* buffer, size_t bufferSize) const {
-  static const char kFilePrefix[] = "0 FILE ";
-  const size_t prefixLength = sizeof(kFilePrefix) - 1;
-  if (!startsWith(normalizedText, kFilePrefix) || std::strlen(normalizedText) <= prefixLength) return false;
+  static constexpr std::string_view kFilePrefix = "0 FILE ";
+  const std::string_view text = normalized();
+  if (text.size() <= kFilePrefix.size() || text.substr(0, kFilePrefix.size()) != kFilePrefix) return false;
   if (bufferSize != 0) {
-    std::strncpy(buffer, normalizedText + prefixLength, bufferSize);
-    buffer[bufferSize - 1] = '\0';
+    const std::size_t length = std::min(text.size() - kFilePrefix.size(), bufferSize - 1);
+    std::memcpy(buffer, text.data() + kFilePrefix.size(), length);
+    buffer[length] = '\0';
   }
   return true;
 }
 
-bool BRXCommentLine::isNoFileLine() const { return std::strcmp(normalizedText, "0 NOFILE") == 0; }
+bool BRXCommentLine::isNoFileLine() const { return normalized() == "0 NOFILE"; }
 
 bool BRXCommentLine::declaresPart() const {
-  if (*wordText() == '\0') return false;
+  if (wordText().empty()) return false;
   // The first three words decide, and whether there are that many.
   std::string_view first[3];
   uint32_t count = 0;
@@ -133,9 +145,9 @@ bool BRXCommentLine::declaresPart() const {
   return equalsNoCase(first[keyword], "part") || equalsNoCase(first[keyword], "element");
 }
 
-bool BRXCommentLine::isBFCLine() const { return startsWith(normalizedText, "0 BFC "); }
+bool BRXCommentLine::isBFCLine() const { return normalized().substr(0, 6) == "0 BFC "; }
 
-bool BRXCommentLine::hasBFCWord(const char* command) const {
+bool BRXCommentLine::hasBFCWord(std::string_view command) const {
   if (!isBFCLine()) return false;
   // Word 0 is BFC itself.
   bool found = false;

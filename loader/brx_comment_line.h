@@ -2,6 +2,8 @@
 #define KNOBFLIP_LOADER_BRX_COMMENT_LINE_H
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "loader/brx_line.h"
 
@@ -29,7 +31,7 @@ class BRXCommentLine : public BRXLine {
   /// True for a "0 BFC " meta-command (case-sensitive).
   virtual bool isBFCLine() const;
   /// True if COMMAND is one of the words after BFC of a BFC meta-command (case-sensitive).
-  virtual bool hasBFCWord(const char* command) const;
+  virtual bool hasBFCWord(std::string_view command) const;
 
   const char* getNormalizedText() const { return normalizedText; }
   /// The words after the leading two characters; never null.
@@ -41,9 +43,12 @@ class BRXCommentLine : public BRXLine {
 
  private:
   void normalize();
-  /// The normalised text from its third character on, where the words are; "" when it is shorter.
-  const char* wordText() const;
+  std::string_view normalized() const;
+  /// The normalised text from its third character on, where the words are; empty when it is shorter.
+  std::string_view wordText() const;
 
+  // First, where it fills the room that the base leaves before the pointers.
+  uint32_t normalizedLength;
   char* normalizedText;
   // Made on first request: the predicates read the words in the normalised text itself.
   mutable StringArray* words;

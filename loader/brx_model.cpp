@@ -16,15 +16,23 @@
 #include "loader/brx_parse_ahead.h"
 #include "loader/brx_pending_posts.h"
 
+namespace {
+
+std::size_t lengthOf(const char* text) { return text != nullptr ? std::strlen(text) : 0; }
+
+}  // namespace
+
 int32_t BRXModel::modelCount = 0;
 uint32_t BRXModel::modelsMade = 0;
 
 BRXModel::BRXModel()
     : filename(nullptr),
+      filenameLength(0),
       name(nullptr),
       firstSectionKey(nullptr),
       sections(nullptr),
       sectionName(nullptr),
+      sectionNameLength(0),
       lineObjects(nullptr),
       parseAheadFirst(0),
       rootModel(nullptr),
@@ -53,10 +61,12 @@ BRXModel::BRXModel()
 BRXModel::BRXModel(const BRXModel& source)
     : RefObject(),
       filename(duplicateString(source.filename)),
+      filenameLength(lengthOf(filename)),
       name(duplicateString(source.name)),
       firstSectionKey(duplicateString(source.firstSectionKey)),
       sections(retainObject(source.sections)),
       sectionName(duplicateString(source.sectionName)),
+      sectionNameLength(lengthOf(sectionName)),
       lineObjects(source.copyLines()),
       passedModelLines(source.passedModelLines),
       parseAheadFirst(0),
@@ -100,12 +110,14 @@ void BRXModel::dealloc() {
   releaseLines();
   delete[] filename;
   filename = nullptr;
+  filenameLength = 0;
   delete[] name;
   name = nullptr;
   delete[] firstSectionKey;
   firstSectionKey = nullptr;
   delete[] sectionName;
   sectionName = nullptr;
+  sectionNameLength = 0;
   releaseObject(sections);
   sections = nullptr;
   --modelCount;
@@ -136,6 +148,7 @@ void BRXModel::setFilename(const char* newFilename) {
   char* copied = duplicateString(newFilename);
   delete[] filename;
   filename = copied;
+  filenameLength = lengthOf(copied);
 }
 
 const char* BRXModel::getName() const { return name; }

@@ -2,6 +2,7 @@
 #define KNOBFLIP_LOADER_BRX_MODEL_H
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -61,6 +62,8 @@ class BRXModel : public RefObject {
   /// or found, registered and loaded. Null when there is none; not retained for the caller.
   virtual BRXModel* findSubModel(const char* name, bool lowRes);
   virtual const char* getFilename() const;
+  /// The length of getFilename, kept from when it was set; 0 for none.
+  std::size_t getFilenameLength() const { return filenameLength; }
   /// Stores a copy of NEWFILENAME (null stays null).
   virtual void setFilename(const char* newFilename);
   virtual const char* getName() const;
@@ -168,6 +171,8 @@ class BRXModel : public RefObject {
   /// For the model of a section of a file whose sections belong to it: its "0 FILE" name as read
   /// (blanks collapsed, '\' kept); null for every other model.
   const char* getSectionName() const { return sectionName; }
+  /// The length of getSectionName; 0 for none.
+  std::size_t getSectionNameLength() const { return sectionNameLength; }
   bool isSection() const { return sectionName != nullptr; }
   /// Writes the identity of the file the model was read from, as it was read, into IDENTITY; false
   /// when the system did not tell it.
@@ -194,12 +199,14 @@ class BRXModel : public RefObject {
   static uint32_t modelsMade;
 
   char* filename;
+  std::size_t filenameLength;
   char* name;
   // Only where sections belong to their file. For the file's model: the key of its first "0 FILE"
   // name, and its later sections by key. For a section's model: its "0 FILE" name.
   char* firstSectionKey;
   Dictionary* sections;
   char* sectionName;
+  std::size_t sectionNameLength;
   TypedObjectArray<BRXLine>* lineObjects;
   std::vector<uint32_t> passedModelLines;
   // The pool's threads parse the geometry lines of a long file ahead of the pass. A section's

@@ -78,23 +78,26 @@ BRXLineType BRXModelLine::getLineType() const { return BRXLineTypeModel; }
 
 bool BRXModelLine::scan(ModelLineNumbers* numbers, char* name) {
   int32_t lineType = 0;
-  BRXLineScanner scanner(getLine());
+  const char* const text = getLine() != nullptr ? getLine() : "";
+  BRXLineScanner scanner(text);
   scanner.readDecimal(&lineType);
   scanner.readInteger(&colorNumber);
   for (float& number : *numbers) scanner.readFloat(&number);
+  // The name starts after the white space that the word's read skips.
+  int32_t wordStart = static_cast<int32_t>(scanner.position());
+  while (BRXLineScanner::isSpace(text[wordStart])) ++wordStart;
   scanner.readWord(name, kTextBufferSize);
   // A name that fills the buffer and goes on is too long to be a file of this system. One that
   // runs into a carriage return is followed by more lines that a carriage return alone ended: a
   // corrected line would lose them.
-  const char* const rest = scanner.count() == kModelLineFields ? getLine() + scanner.position() : "";
+  const char* const rest = text + scanner.position();
   const bool complete =
       scanner.count() == kModelLineFields &&
       (rest[0] == '\0' ? !isCutShort()
                        : BRXLineScanner::isSpace(rest[0]) && (rest[0] != '\r' || rest[1] == '\0'));
   if (complete) {
-    // The name is the run of non-blanks that ends where the scan stopped.
+    nameStart = wordStart;
     nameEnd = static_cast<int32_t>(scanner.position());
-    nameStart = nameEnd - static_cast<int32_t>(std::strlen(name));
   }
   return complete;
 }

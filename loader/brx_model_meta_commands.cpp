@@ -105,6 +105,7 @@ void BRXModel::noteOwnSection(const std::string& section) {
   sectionModel->identified = identified;
   sectionModel->setName(key.c_str());
   sectionModel->sectionName = duplicateString(section.c_str());
+  sectionModel->sectionNameLength = sectionModel->sectionName != nullptr ? section.size() : 0;
   sectionModel->nestingDepth = nestingDepth + 1;
   sectionModel->rootModel = rootModel;
   sections->setObjectForKey(sectionModel, key.c_str());

@@ -1,4 +1,5 @@
 // The sub-file search and the sub-model cache.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -15,7 +16,7 @@ namespace {
 const char kLowResKeyPrefix[] = "BRX-LOWRES:";
 
 // The loader keeps paths with '/' between their parts, however they were written.
-void useForwardSlashes(std::string* path) { replaceChar(&(*path)[0], '\\', '/', true); }
+void useForwardSlashes(std::string* path) { std::replace(path->begin(), path->end(), '\\', '/'); }
 
 }  // namespace
 
@@ -37,12 +38,13 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
   }
   std::string searchName = subName;
   useForwardSlashes(&searchName);
-  std::string key = searchName;
+  std::string lowResKey;
   if (lowRes) {
     searchName[3] = '2';
-    key = kLowResKeyPrefix + searchName;
+    lowResKey = kLowResKeyPrefix + searchName;
   }
-  if (BRXModel* cached = static_cast<BRXModel*>(cache->objectForKey(key.c_str()))) {
+  const std::string& key = lowRes ? lowResKey : searchName;
+  if (BRXModel* cached = static_cast<BRXModel*>(cache->objectForKey(key))) {
     return cached;
   }
   if (nestingDepth >= kMaxNestingDepth) {
