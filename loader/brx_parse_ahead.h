@@ -22,8 +22,9 @@ class BRXParseAhead {
   /// before the threads reach it.
   static constexpr uint32_t kChunkLines = 32;
   /// Files with fewer geometry and model lines are parsed on the main thread alone: handing them
-  /// out costs more.
-  static constexpr uint32_t kLeastLines = 128;
+  /// out costs more. One chunk is enough to hand out, since the main thread's pass does not wait
+  /// for the threads while a tree loads.
+  static constexpr uint32_t kLeastLines = kChunkLines;
 
   /// Whether LINE is one that the threads parse: a geometry line.
   static bool parsesAhead(const BRXLine* line) { return parsesAhead(line->getLineType()); }
