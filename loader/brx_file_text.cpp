@@ -24,9 +24,9 @@ constexpr std::size_t kBeyondLimit = 4096;
 constexpr std::size_t kReadLimit = std::numeric_limits<std::size_t>::max() / 2;
 
 // The buffer that a file of no reported size, or one that grew after it was opened, is read into;
-// it grows to hold the largest.
+// it grows to hold the largest. One for each thread that reads files.
 std::vector<char>& grownBuffer() {
-  static std::vector<char> buffer(kFirstReadSize);
+  static thread_local std::vector<char> buffer(kFirstReadSize);
   return buffer;
 }
 
@@ -55,6 +55,50 @@ std::size_t readGrown(std::FILE* file, const char* read, std::size_t length, std
     // A block beyond the limit shows that the file goes on; some files are read in blocks only.
     buffer.resize(std::min(buffer.size() * 2, limit + kBeyondLimit));
   }
+}
+
+// A copy of the LENGTH bytes at TEXT followed by a NUL, in memory that TAKE hands out.
+template <typename Take>
+char* copyInto(const Take& take, const char* text, std::size_t length) {
+  char* copy = take(length + 1);
+  if (length != 0) std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+// Reads FILE whole, as BRXFileText::read describes, into memory that TAKE(size) hands out, for a
+// file reported to hold REPORTED bytes (0 when it gives no size). BYTES gets the text followed by a
+// NUL; ERROR gets 0, the reason of a failed read, or EFBIG with an empty text. Returns the length.
+template <typename Take>
+std::size_t readWhole(std::FILE* file, unsigned long long reported, const Take& take, char** bytes, int* error) {
+  // A file is read to its reported size and the allowance beyond, so that one that never ends (as
+  // some files of /proc do) cannot fill the memory.
+  const std::size_t limit = reported < kReadLimit - BRXFileText::kGrowthAllowance
+                                ? static_cast<std::size_t>(reported) + BRXFileText::kGrowthAllowance
+                                : kReadLimit;
+  // A file that holds what its size says is read straight into a text of that size and one byte
+  // more, for the terminator of the last piece; the read that comes back short there has met the
+  // end, as the system reads a regular file in full up to its end. One reported as empty, as those
+  // of /proc are, may take reads of whole blocks only.
+  *bytes = nullptr;
+  std::size_t length = 0;
+  if (reported != 0) {
+    const std::size_t expected = static_cast<std::size_t>(reported);
+    *bytes = take(expected + 1);
+    length = readInto(file, *bytes, expected + 1, expected, error);
+    if (length <= expected) (*bytes)[length] = '\0';
+  }
+  if (*error == 0 && (reported == 0 || length > static_cast<std::size_t>(reported))) {
+    // It has grown since it was opened, or gives no size: read on into a buffer of growing size.
+    length = readGrown(file, *bytes, length, limit, error);
+    if (length <= limit) *bytes = copyInto(take, grownBuffer().data(), length);
+  }
+  if (length > limit) {
+    *error = EFBIG;
+    length = 0;
+    *bytes = copyInto(take, "", 0);
+  }
+  return length;
 }
 
 // No position.
@@ -115,36 +159,29 @@ BRXFileText* BRXFileText::read(std::FILE* file, Arena* arena, int* error, const 
   if (file == nullptr) return text;
   if (opened != nullptr) text->facts = *opened;
   text->factsKnown = opened != nullptr || platform::describeOpenFile(file, &text->facts);
-  // A file is read to its reported size and the allowance beyond, so that one that never ends (as
-  // some files of /proc do) cannot fill the memory.
-  const unsigned long long reported = text->factsKnown ? text->facts.size : 0;
-  const std::size_t limit = reported < kReadLimit - kGrowthAllowance
-                                ? static_cast<std::size_t>(reported) + kGrowthAllowance
-                                : kReadLimit;
-  // A file that holds what its size says is read straight into a text of that size and one byte
-  // more, for the terminator of the last piece; the read that comes back short there has met the
-  // end, as the system reads a regular file in full up to its end. One reported as empty, as those
-  // of /proc are, may take reads of whole blocks only.
-  char* bytes = nullptr;
-  std::size_t length = 0;
-  if (reported != 0) {
-    const std::size_t expected = static_cast<std::size_t>(reported);
-    bytes = static_cast<char*>(arena->allocate(expected + 1, 1));
-    length = readInto(file, bytes, expected + 1, expected, error);
-    if (length <= expected) bytes[length] = '\0';
-  }
-  if (*error == 0 && (reported == 0 || length > static_cast<std::size_t>(reported))) {
-    // It has grown since it was opened, or gives no size: read on into a buffer of growing size.
-    length = readGrown(file, bytes, length, limit, error);
-    if (length <= limit) bytes = arena->copyText(grownBuffer().data(), length);
-  }
-  if (length > limit) {
-    *error = EFBIG;
-    length = 0;
-    bytes = arena->copyText("", 0);
-  }
-  text->bytes = bytes;
-  text->length = length;
+  const auto inArena = [arena](std::size_t size) { return static_cast<char*>(arena->allocate(size, 1)); };
+  text->length = readWhole(file, text->factsKnown ? text->facts.size : 0, inArena, &text->bytes, error);
+  return text;
+}
+
+void BRXFileText::readBytes(std::FILE* file, const platform::FileFacts& opened, Bytes* bytes, int* error) {
+  *error = 0;
+  const auto onHeap = [bytes](std::size_t size) {
+    bytes->text.reset(new char[size]);
+    return bytes->text.get();
+  };
+  char* read = nullptr;
+  bytes->length = readWhole(file, opened.size, onHeap, &read, error);
+}
+
+BRXFileText* BRXFileText::fromBytes(const Bytes& bytes, Arena* arena, const platform::FileFacts& opened) {
+  BRXFileText* text = new BRXFileText();
+  text->arena = retainObject(arena);
+  text->facts = opened;
+  text->factsKnown = true;
+  text->bytes = static_cast<char*>(arena->allocate(bytes.length + 1, 1));
+  std::memcpy(text->bytes, bytes.text.get(), bytes.length + 1);
+  text->length = bytes.length;
   return text;
 }
 

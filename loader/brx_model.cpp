@@ -15,6 +15,7 @@
 #include "loader/brx_file_text.h"
 #include "loader/brx_parse_ahead.h"
 #include "loader/brx_pending_posts.h"
+#include "loader/brx_read_ahead.h"
 
 namespace {
 
@@ -320,7 +321,12 @@ bool BRXModel::read(std::FILE* file) {
   if (arena == nullptr) arena = new Arena();
   platform::FileFacts opened;
   const bool known = takeOpenedFile(file, &opened);
-  BRXFileText* text = BRXFileText::read(file, arena, &error, known ? &opened : nullptr);
+  // A sub-file that the read-ahead thread found has been read there already.
+  BRXReadAhead* ahead = getReadAhead();
+  BRXFileText::Bytes early;
+  BRXFileText* text = known && ahead != nullptr && ahead->takeText(file, &early, &error)
+                          ? BRXFileText::fromBytes(early, arena, opened)
+                          : BRXFileText::read(file, arena, &error, known ? &opened : nullptr);
   if (file != nullptr) {
     std::fclose(file);
   }
@@ -384,6 +390,13 @@ bool BRXModel::read(std::FILE* file) {
     raiseUnreadableFile(filename, "Could not read the file to its end", error);
   }
   return error == 0;
+}
+
+BRXReadAhead* BRXModel::getReadAhead() {
+  if (rootModel == nullptr || rootModel == this) {
+    return nullptr;
+  }
+  return rootModel->getReadAhead();
 }
 
 Arena* BRXModel::getLineArena() {

@@ -21,6 +21,7 @@ class Arena;
 class BRXCommentLine;
 class BRXParseAhead;
 class BRXPendingPosts;
+class BRXReadAhead;
 class Dictionary;
 
 /// Whether a model is certified for back-face culling: not yet said, declared off, or on.
@@ -140,6 +141,9 @@ class BRXModel : public RefObject {
   /// The geometry lines passed while the pool's threads had them, whose errors wait to be posted;
   /// null outside a load of a tree.
   virtual BRXPendingPosts* getPendingPosts();
+  /// The thread that searches for and reads the tree's sub-files ahead of the pass; null outside a
+  /// load of a tree, or where no thread does.
+  virtual BRXReadAhead* getReadAhead();
   /// Notes FACTS, what the system reported of FILE as it opened, for the read of FILE that follows
   /// its open, so that the system need not be asked again; nothing outside a tree.
   virtual void noteOpenedFile(std::FILE* file, const platform::FileFacts& facts);

@@ -9,6 +9,7 @@
 #include "foundation/platform/platform.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_model.h"
+#include "loader/brx_read_ahead.h"
 #include "loader/brx_sub_file_search.h"
 
 namespace {
@@ -79,8 +80,21 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
 std::FILE* BRXModel::openSubFile(const char* subName, char* path) {
   BRXSubFilePlace place;
   platform::FileFacts facts;
-  std::FILE* file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kTextBufferSize, &place,
-                                              getWorkingDirectory(), &facts);
+  BRXReadAhead* ahead = getReadAhead();
+  BRXReadAhead::Found found;
+  std::FILE* file = nullptr;
+  if (ahead != nullptr && ahead->take(subName, &found)) {
+    // The same search, made on the read-ahead thread.
+    std::memcpy(path, found.path.c_str(), std::min(found.path.size() + 1, kTextBufferSize));
+    path[kTextBufferSize - 1] = '\0';
+    place = found.place;
+    facts = found.facts;
+    file = found.file;
+    errno = found.reason;
+  } else {
+    file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kTextBufferSize, &place,
+                                     getWorkingDirectory(), &facts);
+  }
   if (file != nullptr) noteOpenedFile(file, facts);
   subFileUnreadable = place == BRXSubFileUnreadable;
   if (subFileUnreadable) {

@@ -121,7 +121,9 @@ bool BRXRootModel::load(const char* path) {
   char directory[kTextBufferSize];
   workingDirectory = platform::currentDirectory(directory, sizeof directory) ? directory : "";
   loading = true;
+  readAhead = BRXReadAhead::start(path, libraryDirectory(), getWorkingDirectory());
   const bool loaded = loadFromFile(file);
+  readAhead.reset();
   pendingPosts.finish();
   loading = false;
   missingSubFiles.clear();
@@ -130,6 +132,8 @@ bool BRXRootModel::load(const char* path) {
   releaseUnheldTreeModels();
   return loaded;
 }
+
+BRXReadAhead* BRXRootModel::getReadAhead() { return loading ? readAhead.get() : nullptr; }
 
 BRXPendingPosts* BRXRootModel::getPendingPosts() { return loading ? &pendingPosts : nullptr; }
 
