@@ -138,6 +138,11 @@ void BRXReadAhead::run() {
     std::size_t next = 0;
     queueReferences(entry.text, &next, entry.text.length);
     lock.lock();
+    if (isOwnShortage(entry.found)) {
+      byOrder.erase(entry.order);
+      entries.erase(name);
+      continue;
+    }
     entry.ready = true;
     ++held;
     done.notify_all();
@@ -153,6 +158,12 @@ void BRXReadAhead::search(const std::string& name, Entry* entry) const {
   found.reason = errno;
   found.path = path;
   if (found.file != nullptr) BRXFileText::readBytes(found.file, found.facts, &entry->text, &entry->readError);
+}
+
+bool BRXReadAhead::isOwnShortage(const Found& found) {
+  // The files that the thread holds open, or its memory, may have run out where the pass's would
+  // not: such a search is the pass's to make.
+  return found.file == nullptr && (found.reason == EMFILE || found.reason == ENFILE || found.reason == ENOMEM);
 }
 
 void BRXReadAhead::queueReferences(const BRXFileText::Bytes& text, std::size_t* next, std::size_t most) {

@@ -71,6 +71,8 @@ class BRXReadAhead {
   void run();
   /// The search for NAME and the read of what it found, into ENTRY.
   void search(const std::string& name, Entry* entry) const;
+  /// Whether the search that found FOUND failed for want of what the thread itself holds.
+  static bool isOwnShortage(const Found& found);
   /// Queues the names of the references in TEXT from its line at NEXT on, up to MOST of them, so
   /// that the first is searched first; NEXT moves past the lines read. The thread's alone.
   void queueReferences(const BRXFileText::Bytes& text, std::size_t* next, std::size_t most);
