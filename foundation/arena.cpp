@@ -12,6 +12,10 @@ namespace {
 // Large enough that taking blocks costs nothing next to filling them, and a whole number of the
 // system's large pages.
 constexpr std::size_t kBlockSize = std::size_t(16) << 20;
+// The blocks after the first grow with what was handed out, up to this: a block is mapped, and its
+// pages advised, under a lock of the whole process that every thread filling a fresh page also
+// takes, so a large tree takes few blocks. Pages of a block never handed out are never made.
+constexpr std::size_t kLargestBlockSize = std::size_t(256) << 20;
 // A request larger than this gets a block of its own, so that the current block's room is not lost.
 constexpr std::size_t kOwnBlockSize = kBlockSize / 4;
 // Where a block starts: on a large page of the system, so that the block is made of whole large pages
@@ -33,13 +37,20 @@ std::size_t paddingAt(const char* at, std::size_t alignment) {
 
 }  // namespace
 
-static_assert(kBlockSize % kPreparedStep == 0 && kPreparedAhead <= kBlockSize,
+static_assert(kBlockSize % kPreparedStep == 0 && kLargestBlockSize % kPreparedStep == 0 &&
+                  kPreparedAhead <= kBlockSize,
               "a block is asked for in whole steps, and the pages asked for ahead end within the spare");
 static_assert(static_cast<std::size_t>(kBlockAlignment) % kPreparedStep == 0,
               "each step asked for is a whole large page");
 
 Arena::Arena()
-    : next(nullptr), end(nullptr), prepared(nullptr), spare(nullptr), sparePrepared(nullptr), allocated(0) {
+    : next(nullptr),
+      end(nullptr),
+      prepared(nullptr),
+      spare(nullptr),
+      sparePrepared(nullptr),
+      spareSize(0),
+      allocated(0) {
   // Whatever the owner does before the first allocation gives the first pages time to be ready.
   startSpareBlock();
   prepareAhead();
@@ -60,14 +71,19 @@ char* Arena::takeBlock(std::size_t size) {
 }
 
 void Arena::takeSpareBlock() {
-  spare = takeBlock(kBlockSize);
+  // As large as what was handed out so far, in whole large pages, unless room must not be taken
+  // ahead of need.
+  const std::size_t grown = (allocated + kPreparedStep - 1) / kPreparedStep * kPreparedStep;
+  spareSize = platform::isAddressSpaceLimited() ? kBlockSize
+                                                : std::min(kLargestBlockSize, std::max(kBlockSize, grown));
+  spare = takeBlock(spareSize);
   sparePrepared = spare;
 }
 
 void Arena::startSpareBlock() {
   if (spare == nullptr) takeSpareBlock();
   next = spare;
-  end = spare + kBlockSize;
+  end = spare + spareSize;
   prepared = sparePrepared;
   spare = nullptr;
   sparePrepared = nullptr;

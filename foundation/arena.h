@@ -56,6 +56,8 @@ class Arena : public RefObject {
   // null until then.
   char* spare;
   char* sparePrepared;
+  // The size of the spare block once it is taken.
+  std::size_t spareSize;
   std::size_t allocated;
 };
 

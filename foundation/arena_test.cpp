@@ -60,6 +60,7 @@ TEST(ArenaTest, FreesEveryBlockOnceWhereverFillingStopped) {
       {"nothing handed out", 0, 0},
       {"first block filled to its end", 16 * kMiB - 64, 0},
       {"into the block that follows", 20 * kMiB, 0},
+      {"through blocks that grow with what was handed out", 100 * kMiB, 0},
       {"a piece of its own after a small one", 2 * kMiB, 5 * kMiB},
   };
   constexpr std::size_t kPieceSize = 64 * 1024 - 64;

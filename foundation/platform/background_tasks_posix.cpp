@@ -3,22 +3,28 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "foundation/platform/platform.h"
 
 namespace platform {
 namespace {
 
-// How long the thread waits for more before it ends: long enough to serve a whole run from one
-// thread, short enough that an idle process soon has none.
+// How long a thread waits for more before it ends: long enough to serve a whole run from the same
+// threads, short enough that an idle process soon has none.
 constexpr std::chrono::milliseconds kIdleWait(200);
+// How many threads serve at most: a fresh page of a virtual machine costs most where its host backs
+// it, and the host serves a few faults at once, not many.
+constexpr std::size_t kMostThreads = 4;
 
 // A descriptor to close (MEMORY null), or pages to make ready.
 struct Task {
@@ -27,16 +33,23 @@ struct Task {
   std::size_t size;
 };
 
+// A thread that serves, and whether it has ended (it is joined before its place is taken again).
+struct Server {
+  std::thread thread;
+  bool ended = true;
+};
+
 struct Worker {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<Task> pending;
-  std::thread thread;
-  bool running = false;
+  Server servers[kMostThreads];
+  // Servers waiting for a task.
+  std::size_t idle = 0;
   bool finishing = false;
 };
 
-// Never destroyed: the exit handler that waits for the thread needs it after static destruction began.
+// Never destroyed: the exit handler that waits for the threads needs it after static destruction began.
 Worker& worker() {
   static Worker* const instance = new Worker();
   return *instance;
@@ -57,13 +70,15 @@ void perform(const Task& task) {
 #endif
 }
 
-void performPending() {
+void performPending(Server& server) {
   Worker& state = worker();
   std::unique_lock<std::mutex> lock(state.mutex);
   for (;;) {
     if (state.pending.empty()) {
+      ++state.idle;
       const bool woken = state.wake.wait_for(lock, kIdleWait,
                                              [&state] { return !state.pending.empty() || state.finishing; });
+      --state.idle;
       if (!woken || state.pending.empty()) break;
     }
     const Task task = state.pending.front();
@@ -72,25 +87,49 @@ void performPending() {
     perform(task);
     lock.lock();
   }
-  state.running = false;
+  server.ended = true;
 }
+
+// The body of the thread of each server, which knows its place.
+template <std::size_t Place>
+void serveAt() {
+  performPending(worker().servers[Place]);
+}
+constexpr void (*kBodies[])() = {serveAt<0>, serveAt<1>, serveAt<2>, serveAt<3>};
+static_assert(sizeof kBodies / sizeof kBodies[0] == kMostThreads, "a body for each place");
 
 void finishAtExit() { BackgroundTasks::finish(); }
 
-bool startThread(Worker& state) {
+// Starts a server in every free place; the caller holds the lock. They start together, so that a
+// process has the same threads whatever its tasks, and a thread's memory is the same for each.
+void startServers(Worker& state) {
   static const bool registered = std::atexit(finishAtExit) == 0;
-  if (!registered) return false;
-  if (state.thread.joinable()) state.thread.join();
-  state.running = startThreadHoldingSignals(&state.thread, performPending);
-  return state.running;
+  if (!registered) return;
+  for (std::size_t place = 0; place < kMostThreads; ++place) {
+    Server& server = state.servers[place];
+    if (!server.ended) continue;
+    if (server.thread.joinable()) server.thread.join();
+    server.ended = !startThreadHoldingSignals(&server.thread, kBodies[place]);
+  }
+}
+
+bool isServing(const Worker& state) {
+  return std::any_of(std::begin(state.servers), std::end(state.servers),
+                     [](const Server& server) { return !server.ended; });
 }
 
 // Queues TASK; false when no thread can start to perform it.
 bool queue(const Task& task) {
   Worker& state = worker();
   const std::lock_guard<std::mutex> lock(state.mutex);
-  if (state.finishing || !(state.running || startThread(state))) return false;
+  if (state.finishing) return false;
   state.pending.push_back(task);
+  // A task that no server waits for has the servers that ended start again.
+  if (state.pending.size() > state.idle) startServers(state);
+  if (!isServing(state)) {
+    state.pending.pop_back();
+    return false;
+  }
   state.wake.notify_one();
   return true;
 }
@@ -107,14 +146,16 @@ void BackgroundTasks::preparePages(void* memory, std::size_t size) {
 
 void BackgroundTasks::finish() {
   Worker& state = worker();
-  std::thread ended;
+  std::vector<std::thread> ended;
   {
     const std::lock_guard<std::mutex> lock(state.mutex);
     state.finishing = true;
-    state.wake.notify_one();
-    ended = std::move(state.thread);
+    state.wake.notify_all();
+    for (Server& server : state.servers) ended.push_back(std::move(server.thread));
   }
-  if (ended.joinable()) ended.join();
+  for (std::thread& thread : ended) {
+    if (thread.joinable()) thread.join();
+  }
   const std::lock_guard<std::mutex> lock(state.mutex);
   state.finishing = false;
 }

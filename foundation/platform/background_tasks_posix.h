@@ -5,12 +5,12 @@
 
 namespace platform {
 
-/// Does on a thread of its own, in the order given, the system's work that need not hold up the
-/// caller: the last close of a file that is no longer linked, whose blocks the system frees then
-/// (some file systems wait for the device to discard them), and the clearing of fresh pages of
-/// memory before their first write. The thread holds back every signal, which the thread that
-/// handles them must get, and ends when it has had nothing to do for a while; the process waits
-/// for it at exit.
+/// Does on a few threads of its own, taken in the order given, the system's work that need not hold
+/// up the caller: the last close of a file that is no longer linked, whose blocks the system frees
+/// then (some file systems wait for the device to discard them), and the clearing of fresh pages of
+/// memory before their first write. The threads start together for a task that none waits for;
+/// each holds back every signal, which the thread that handles them must get, and ends when it has
+/// had nothing to do for a while; the process waits for them at exit.
 class BackgroundTasks {
  public:
   /// Has DESCRIPTOR closed soon; closes it at once when no thread can start.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "foundation/platform/platform_testing.h"
@@ -38,6 +39,35 @@ TEST_F(BackgroundTasksTest, EveryDescriptorGivenIsClosedOnceItFinishes) {
   platform::BackgroundTasks::close(again);
   platform::BackgroundTasks::finish();
   EXPECT_FALSE(isOpen(again));
+}
+
+// Tasks given from several threads at once, more than the threads that serve them: each is done
+// once, and what the pages hold stays.
+TEST_F(BackgroundTasksTest, TasksGivenAtOnceAreEachDoneOnce) {
+  constexpr int kGivers = 6;
+  constexpr int kEach = 20;
+  constexpr std::size_t kBlockSize = std::size_t(2) << 20;
+  std::vector<std::vector<int>> descriptors(kGivers);
+  std::vector<std::vector<char>> blocks(kGivers, std::vector<char>(kEach * kBlockSize / 4, 'x'));
+  std::vector<std::thread> givers;
+  for (int giver = 0; giver < kGivers; ++giver) {
+    givers.emplace_back([&descriptors, &blocks, giver] {
+      blocks[giver].resize(kEach * kBlockSize);
+      for (int i = 0; i < kEach; ++i) {
+        descriptors[giver].push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        platform::BackgroundTasks::close(descriptors[giver].back());
+        platform::BackgroundTasks::preparePages(blocks[giver].data() + i * kBlockSize, kBlockSize);
+      }
+    });
+  }
+  for (std::thread& giver : givers) giver.join();
+  platform::BackgroundTasks::finish();
+  for (int giver = 0; giver < kGivers; ++giver) {
+    for (const int descriptor : descriptors[giver]) EXPECT_FALSE(isOpen(descriptor)) << descriptor;
+    const std::vector<char>& block = blocks[giver];
+    EXPECT_EQ(block.size() / 4, static_cast<std::size_t>(std::count(block.begin(), block.end(), 'x')));
+    EXPECT_EQ(block.size() * 3 / 4, static_cast<std::size_t>(std::count(block.begin(), block.end(), '\0')));
+  }
 }
 
 // The file that a move replaces is held until the move is done, then let go: once the closer has

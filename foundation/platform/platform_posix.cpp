@@ -1,7 +1,11 @@
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,7 +187,31 @@ void adviseLargePages(void* memory, std::size_t size) {
 #endif
 }
 
+bool isAddressSpaceLimited() {
+  static const bool limited = [] {
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+      struct rlimit limit;
+      if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+    }
+    return false;
+  }();
+  return limited;
+}
+
+void growHeapInLargeSteps() {
+  if (isAddressSpaceLimited()) return;
+#ifdef __GLIBC__
+  // Setting any of these ends the C library's own tuning of the size above which a request is
+  // mapped on its own, so that size is set too, to the largest it takes.
+  mallopt(M_TOP_PAD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
 void preparePages(void* memory, std::size_t size) { BackgroundTasks::preparePages(memory, size); }
+
+void finishBackgroundWork() { BackgroundTasks::finish(); }
 
 void startWriteback(std::FILE* file) {
 #ifdef SYNC_FILE_RANGE_WRITE
