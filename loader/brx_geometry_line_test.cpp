@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/named_rows_testing.h"
+#include "foundation/worker_pool.h"
 #include "loader/brx_conditional_line.h"
 #include "loader/brx_line_testing.h"
+#include "loader/brx_model_testing.h"
+#include "loader/library_archive_testing.h"
 
 namespace {
 
@@ -131,6 +137,84 @@ TEST(GeometryLineCopyTest, CopyOfUnparsedLineHasNoPoints) {
   EXPECT_EQ(nullptr, copy->getControlPoints());
   EXPECT_TRUE(copy->parse());
   EXPECT_EQ(1.0f, copy->getPoints()[1].x);
+}
+
+// A running digest of values, in the order given: the values themselves are not kept.
+class Digest {
+ public:
+  void add(const void* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      value = (value ^ static_cast<const unsigned char*>(bytes)[i]) * 0x100000001b3ull;
+    }
+  }
+  template <typename T>
+  void add(T number) {
+    add(&number, sizeof number);
+  }
+  void addText(const char* text) { add(text, std::strlen(text) + 1); }
+  void addPoints(const Vec3* points, int count) {
+    add(points != nullptr);
+    for (int i = 0; points != nullptr && i < count; ++i) {
+      // By their bit patterns, so that a NaN or a negative zero that changes is seen.
+      add(points[i].x);
+      add(points[i].y);
+      add(points[i].z);
+    }
+  }
+  uint64_t get() const { return value; }
+
+ private:
+  uint64_t value = 0xcbf29ce484222325ull;
+};
+
+// What the loader tells of every geometry line of the complete library, file by file in the
+// archive's order, as its file is read into a model: each line's number, type, colour number and
+// validity, then its points and control points or its error. The digest was taken from the loader
+// that stored the points of every line as it parsed it; any later way of keeping lines must tell
+// the same, to the bit.
+TEST(GeometryLineLibraryTest, EveryGeometryLineOfTheCompleteLibraryTellsWhatItAlwaysHas) {
+  const std::string archive = completeLibraryArchive();
+  if (archive.empty()) GTEST_SKIP() << "no archive of the complete library";
+  // Lines parsed on the main thread alone, where the test reads them.
+  WorkerPool::finish();
+  WorkerPool::setThreadLimit(0);
+  TempFolder folder;
+  const std::string path = folder.path() + "/file.dat";
+  Digest digest;
+  int64_t files = 0, lines = 0;
+  const bool read = forEachFileOfArchive(archive, [&](const std::string&, const std::string& contents) {
+    ++files;
+    folder.write("file.dat", contents);
+    BRXModel* model = new BRXModel();
+    model->setFilename("file.dat");
+    ASSERT_TRUE(model->read(std::fopen(path.c_str(), "rb")));
+    TypedObjectArray<BRXLine>* objects = model->getLineObjects();
+    for (uint32_t i = 0; i < objects->getCount(); ++i) {
+      BRXLine* line = objects->objectAtIndex(i);
+      const BRXLineType type = line->getLineType();
+      if (type < BRXLineTypeLine || type > BRXLineTypeConditionalLine) continue;
+      ++lines;
+      BRXGeometryLine* geometry = static_cast<BRXGeometryLine*>(line);
+      const bool valid = geometry->parse();
+      digest.add(line->getLineNumber());
+      digest.add(static_cast<int32_t>(type));
+      digest.add(geometry->getColorNumber());
+      digest.add(valid);
+      if (valid) {
+        digest.addPoints(geometry->getPoints(), geometry->pointCount());
+        digest.addPoints(geometry->getControlPoints(), 2);
+      } else {
+        digest.addText(geometry->getError()->getMessage());
+        digest.add(static_cast<int32_t>(geometry->getError()->getLevel()));
+      }
+    }
+    model->release();
+  });
+  WorkerPool::setThreadLimit(WorkerPool::kMaxThreads);
+  EXPECT_TRUE(read);
+  EXPECT_EQ(27817, files);
+  EXPECT_EQ(5109994, lines);
+  EXPECT_EQ(753474990609250727u, digest.get());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "foundation/printf_format.h"
+#include "loader/library_archive_testing.h"
 
 // Every read of the scanner is compared with the C library's formatted input on the same text:
 // the count, every stored value to the bit (floats by their bit patterns, so NaN signs and payloads
@@ -405,26 +405,6 @@ TEST_F(LineScannerLibraryTest, AgreesWithTheLibraryOnGeneratedLines) {
   EXPECT_EQ(0, differ.differences) << "of " << differ.compared;
 }
 
-// The regular files of the tar archive that COMMAND writes, one call of VISIT per file.
-bool forEachFileOfTar(const std::string& command, const std::function<void(const std::string&)>& visit) {
-  std::FILE* stream = popen(command.c_str(), "r");
-  if (stream == nullptr) return false;
-  const std::size_t kBlock = 512;
-  char header[kBlock];
-  std::string contents;
-  bool ended = false;
-  while (!ended && std::fread(header, 1, kBlock, stream) == kBlock) {
-    ended = header[0] == '\0';
-    const std::size_t size = std::strtoull(std::string(header + 124, 12).c_str(), nullptr, 8);
-    contents.resize((size + kBlock - 1) / kBlock * kBlock);
-    if (std::fread(&contents[0], 1, contents.size(), stream) != contents.size()) break;
-    contents.resize(size);
-    const char type = header[156];
-    if (!ended && (type == '0' || type == '\0')) visit(contents);
-  }
-  return pclose(stream) == 0 && ended;
-}
-
 // Compares every line of type 1 to 5 in CONTENTS, cut at its line end as the model reader cuts it,
 // in the shape of its type.
 void compareLinesOfFile(const std::string& contents, Differ* differ) {
@@ -446,12 +426,8 @@ void compareLinesOfFile(const std::string& contents, Differ* differ) {
 
 // Over five million lines: the files are compared in batches on every core while the archive unpacks.
 TEST_F(LineScannerLibraryTest, AgreesWithTheLibraryOnEveryLineOfTheCompleteLibrary) {
-  const std::string archive = std::string(KNOBFLIP_SHARED_DIR) + "/ldraw-complete.tar.xz";
-  if (std::FILE* probe = std::fopen(archive.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    GTEST_SKIP() << "no " << archive;
-  }
+  const std::string archive = completeLibraryArchive();
+  if (archive.empty()) GTEST_SKIP() << "no archive of the complete library";
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   std::vector<Differ> differs(workers);
   std::vector<std::string> batch;
@@ -468,7 +444,7 @@ TEST_F(LineScannerLibraryTest, AgreesWithTheLibraryOnEveryLineOfTheCompleteLibra
     batch.clear();
     batchSize = 0;
   };
-  const bool read = forEachFileOfTar("xz -dc '" + archive + "'", [&](const std::string& contents) {
+  const bool read = forEachFileOfArchive(archive, [&](const std::string&, const std::string& contents) {
     batch.push_back(contents);
     batchSize += contents.size();
     if (batchSize >= (32 << 20)) compareBatch();
