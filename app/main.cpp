@@ -10,7 +10,6 @@ int main(int argc, char** argv) {
   // Whole lines leave at once, so standard output stays in order with standard error when both go
   // to the same place.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-  platform::growHeapInLargeSteps();
   platform::showUtf8OnConsole();
   guardProcess();
   // The tool works in UTF-8 on every system, names from the command line included.

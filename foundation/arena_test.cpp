@@ -46,8 +46,8 @@ TEST(ArenaTest, HandsOutAlignedPiecesThatDoNotOverlap) {
   arena->release();
 }
 
-// Filled to different points: not at all, to the end of its first block (past where the block that
-// follows is taken), into that block, and with a piece of a block of its own. Every piece is aligned
+// Filled to different points: not at all, to the end of its first block, into the block that
+// follows, and with a piece of a block of its own. Every piece is aligned
 // for any object and can be written whole; the sanitizers' build finds a block freed twice or never.
 TEST(ArenaTest, FreesEveryBlockOnceWhereverFillingStopped) {
   constexpr std::size_t kMiB = std::size_t(1) << 20;
@@ -60,7 +60,7 @@ TEST(ArenaTest, FreesEveryBlockOnceWhereverFillingStopped) {
       {"nothing handed out", 0, 0},
       {"first block filled to its end", 16 * kMiB - 64, 0},
       {"into the block that follows", 20 * kMiB, 0},
-      {"through blocks that grow with what was handed out", 100 * kMiB, 0},
+      {"through many blocks", 100 * kMiB, 0},
       {"a piece of its own after a small one", 2 * kMiB, 5 * kMiB},
   };
   constexpr std::size_t kPieceSize = 64 * 1024 - 64;

@@ -24,9 +24,9 @@ constexpr std::size_t kBeyondLimit = 4096;
 constexpr std::size_t kReadLimit = std::numeric_limits<std::size_t>::max() / 2;
 
 // The buffer that a file of no reported size, or one that grew after it was opened, is read into;
-// it grows to hold the largest. One for each thread that reads files.
+// it grows to hold the largest.
 std::vector<char>& grownBuffer() {
-  static thread_local std::vector<char> buffer(kFirstReadSize);
+  static std::vector<char> buffer(kFirstReadSize);
   return buffer;
 }
 
@@ -161,27 +161,6 @@ BRXFileText* BRXFileText::read(std::FILE* file, Arena* arena, int* error, const 
   text->factsKnown = opened != nullptr || platform::describeOpenFile(file, &text->facts);
   const auto inArena = [arena](std::size_t size) { return static_cast<char*>(arena->allocate(size, 1)); };
   text->length = readWhole(file, text->factsKnown ? text->facts.size : 0, inArena, &text->bytes, error);
-  return text;
-}
-
-void BRXFileText::readBytes(std::FILE* file, const platform::FileFacts& opened, Bytes* bytes, int* error) {
-  *error = 0;
-  const auto onHeap = [bytes](std::size_t size) {
-    bytes->text.reset(new char[size]);
-    return bytes->text.get();
-  };
-  char* read = nullptr;
-  bytes->length = readWhole(file, opened.size, onHeap, &read, error);
-}
-
-BRXFileText* BRXFileText::fromBytes(const Bytes& bytes, Arena* arena, const platform::FileFacts& opened) {
-  BRXFileText* text = new BRXFileText();
-  text->arena = retainObject(arena);
-  text->facts = opened;
-  text->factsKnown = true;
-  text->bytes = static_cast<char*>(arena->allocate(bytes.length + 1, 1));
-  std::memcpy(text->bytes, bytes.text.get(), bytes.length + 1);
-  text->length = bytes.length;
   return text;
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <memory>
 
 #include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
@@ -40,21 +39,6 @@ class BRXFileText : public RefObject {
   /// file holds more than its reported size and the allowance.
   static BRXFileText* read(std::FILE* file, Arena* arena, int* error,
                            const platform::FileFacts* opened = nullptr);
-
-  /// The text of a file read whole as read reads it, on any thread, into memory of its own.
-  struct Bytes {
-    /// LENGTH bytes, then a NUL.
-    std::unique_ptr<char[]> text;
-    std::size_t length = 0;
-  };
-
-  /// Reads FILE, which nothing was read from yet, into BYTES as read reads it into an arena, for a
-  /// text to be made from them later; OPENED is what the system reported of FILE as it opened.
-  /// ERROR as for read.
-  static void readBytes(std::FILE* file, const platform::FileFacts& opened, Bytes* bytes, int* error);
-  /// A new text (count 1, owned by the caller) holding a copy of BYTES in ARENA, which it retains,
-  /// as read would have read them from the file of which the system reported OPENED.
-  static BRXFileText* fromBytes(const Bytes& bytes, Arena* arena, const platform::FileFacts& opened);
 
   /// What the system reported of the file the text was read from; null when it reported nothing.
   const platform::FileFacts* getFileFacts() const { return factsKnown ? &facts : nullptr; }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "foundation/named_rows_testing.h"
-#include "foundation/worker_pool.h"
 #include "loader/brx_conditional_line.h"
 #include "loader/brx_line_testing.h"
 #include "loader/brx_model_testing.h"
@@ -175,9 +174,6 @@ class Digest {
 TEST(GeometryLineLibraryTest, EveryGeometryLineOfTheCompleteLibraryTellsWhatItAlwaysHas) {
   const std::string archive = completeLibraryArchive();
   if (archive.empty()) GTEST_SKIP() << "no archive of the complete library";
-  // Lines parsed on the main thread alone, where the test reads them.
-  WorkerPool::finish();
-  WorkerPool::setThreadLimit(0);
   TempFolder folder;
   const std::string path = folder.path() + "/file.dat";
   Digest digest;
@@ -210,7 +206,6 @@ TEST(GeometryLineLibraryTest, EveryGeometryLineOfTheCompleteLibraryTellsWhatItAl
     }
     model->release();
   });
-  WorkerPool::setThreadLimit(WorkerPool::kMaxThreads);
   EXPECT_TRUE(read);
   EXPECT_EQ(27817, files);
   EXPECT_EQ(5109994, lines);

@@ -13,9 +13,6 @@
 #include "loader/brx_comment_line.h"
 #include "loader/brx_draw_line.h"
 #include "loader/brx_file_text.h"
-#include "loader/brx_parse_ahead.h"
-#include "loader/brx_pending_posts.h"
-#include "loader/brx_read_ahead.h"
 
 namespace {
 
@@ -35,7 +32,6 @@ BRXModel::BRXModel()
       sectionName(nullptr),
       sectionNameLength(0),
       lineObjects(nullptr),
-      parseAheadFirst(0),
       rootModel(nullptr),
       ownLineCount(0),
       currentSection(nullptr),
@@ -68,9 +64,8 @@ BRXModel::BRXModel(const BRXModel& source)
       sections(retainObject(source.sections)),
       sectionName(duplicateString(source.sectionName)),
       sectionNameLength(lengthOf(sectionName)),
-      lineObjects(source.copyLines()),
+      lineObjects(source.lineObjects != nullptr ? source.lineObjects->copy() : nullptr),
       passedModelLines(source.passedModelLines),
-      parseAheadFirst(0),
       rootModel(source.rootModel),
       ownLineCount(source.ownLineCount),
       currentSection(nullptr),
@@ -107,7 +102,6 @@ RefObject* BRXModel::copy() {
 }
 
 void BRXModel::dealloc() {
-  // First: a thread of the pool may be at the lines, and a report it makes reads the file name.
   releaseLines();
   delete[] filename;
   filename = nullptr;
@@ -160,7 +154,7 @@ void BRXModel::setName(const char* newName) {
   name = copied;
 }
 
-bool BRXModel::loadFromFile(std::FILE* file) { return read(file) && parse(); }
+bool BRXModel::loadFromFile(std::FILE* file, const platform::FileFacts* facts) { return read(file, facts) && parse(); }
 
 void BRXModel::print(int indent) {
   const char* certification = "";
@@ -183,30 +177,16 @@ void BRXModel::print(int indent) {
 }
 
 bool BRXModel::parse() {
+  passedModelLines.clear();
   if (lineObjects == nullptr) {
     return true;
   }
-  const bool parsed = parseEachLine();
-  // While a tree loads, the threads go on with the lines that the pass left to them, and the tree
-  // takes them all back once loaded. Otherwise no thread goes on with the lines that the pass
-  // skipped or did not reach; it may have parsed some of them already, which nothing reads, and
-  // their errors are not posted.
-  if (getPendingPosts() == nullptr) {
-    withdrawParseAhead();
-    parseAhead.reset();
-  }
-  return parsed;
-}
-
-bool BRXModel::parseEachLine() {
-  passedModelLines.clear();
-  BRXPendingPosts* const pending = getPendingPosts();
   const uint32_t count = lineObjects->getCount();
   for (uint32_t i = 0; i < count; ++i) {
     BRXLine* line = lineObjects->objectAtIndex(i);
     const BRXLineType type = line->getLineType();
     bool invertNextApplies = line->isDrawingLine();
-    if (!parseLine(i, line, type, pending)) {
+    if (!line->parse()) {
       postToCenter(line->getError());
     }
     if (invertNextApplies) {
@@ -218,7 +198,6 @@ bool BRXModel::parseEachLine() {
       if (skip < 0) {
         return false;
       }
-      if (skip > 0 && pending != nullptr) pending->breakRun();
       i += static_cast<uint32_t>(skip);
     } else if (type == BRXLineTypeModel) {
       bfcInvertNext = false;
@@ -231,54 +210,7 @@ bool BRXModel::parseEachLine() {
   return true;
 }
 
-bool BRXModel::parseLine(uint32_t index, BRXLine* line, BRXLineType type, BRXPendingPosts* pending) {
-  if (parseAhead != nullptr && BRXParseAhead::parsesAhead(type)) {
-    const uint32_t aheadIndex = parseAheadFirst + index;
-    if (pending != nullptr && parseAhead->isThreads(aheadIndex)) {
-      pending->addLine(this, index);
-      return true;
-    }
-    // A geometry line's parse fails exactly when it leaves the line invalid.
-    if (parseAhead->parsedAhead(aheadIndex, line)) return line->isValid();
-  }
-  return line->parse();
-}
-
-void BRXModel::postParsedLines(uint32_t first, uint32_t last) {
-  for (uint32_t i = first; i <= last; ++i) {
-    // Most chunks have no error to post.
-    if (const uint32_t end = parseAhead->validChunkEnd(parseAheadFirst + i)) {
-      i = end - parseAheadFirst - 1;
-      continue;
-    }
-    BRXLine* line = lineObjects->objectAtIndex(i);
-    if (!BRXParseAhead::parsesAhead(line)) continue;
-    if (!parseAhead->parsedAhead(parseAheadFirst + i, line)) line->parse();
-    if (!line->isValid()) broadcast(line->getError());
-  }
-}
-
-void BRXModel::postPendingPosts() {
-  if (BRXPendingPosts* pending = getPendingPosts()) pending->post();
-}
-
-void BRXModel::withdrawParseAhead() const {
-  if (parseAhead != nullptr) {
-    parseAhead->withdraw(parseAheadFirst, lineObjects->getCount());
-  }
-}
-
-TypedObjectArray<BRXLine>* BRXModel::copyLines() const {
-  if (lineObjects == nullptr) {
-    return nullptr;
-  }
-  withdrawParseAhead();
-  return lineObjects->copy();
-}
-
 void BRXModel::releaseLines() {
-  withdrawParseAhead();
-  parseAhead.reset();
   releaseObject(lineObjects);
   lineObjects = nullptr;
   passedModelLines.clear();
@@ -309,9 +241,7 @@ TypedObjectArray<BRXLine>* BRXModel::getLineObjects() { return lineObjects; }
 
 int32_t BRXModel::getOwnLineCount() { return ownLineCount; }
 
-bool BRXModel::read(std::FILE* file) {
-  // The lines that wait for the pool's threads are this model's old ones, perhaps.
-  if (lineObjects != nullptr) postPendingPosts();
+bool BRXModel::read(std::FILE* file, const platform::FileFacts* facts) {
   releaseLines();
   // A read error ends the text as the end of the file does; a model cut short there must not pass
   // for the whole file, or a copy written from it would lose the rest.
@@ -319,14 +249,7 @@ bool BRXModel::read(std::FILE* file) {
   // A model outside any tree keeps its lines in an arena of its own.
   Arena* arena = retainObject(getLineArena());
   if (arena == nullptr) arena = new Arena();
-  platform::FileFacts opened;
-  const bool known = takeOpenedFile(file, &opened);
-  // A sub-file that the read-ahead thread found has been read there already.
-  BRXReadAhead* ahead = getReadAhead();
-  BRXFileText::Bytes early;
-  BRXFileText* text = known && ahead != nullptr && ahead->takeText(file, &early, &error)
-                          ? BRXFileText::fromBytes(early, arena, opened)
-                          : BRXFileText::read(file, arena, &error, known ? &opened : nullptr);
+  BRXFileText* text = BRXFileText::read(file, arena, &error, facts);
   if (file != nullptr) {
     std::fclose(file);
   }
@@ -338,13 +261,12 @@ bool BRXModel::read(std::FILE* file) {
   // in the arena beside them. The buffer they are gathered in is kept for the next file, unless a
   // file of very many lines made it large.
   constexpr std::size_t kSpareLines = std::size_t(1) << 16;
-  static thread_local std::vector<BRXLine*> spare;
+  static std::vector<BRXLine*> spare;
   std::vector<BRXLine*> lines = std::move(spare);
   lines.clear();
   int32_t lineNumber = 0;
   bool continuing = false;
   bool loneCarriageReturnSeen = false;
-  uint32_t aheadLines = 0;
   BRXFileText::Piece piece;
   while (text->nextPiece(&piece)) {
     BRXLineType type = BRXLineTypeBlank;
@@ -362,8 +284,6 @@ bool BRXModel::read(std::FILE* file) {
     }
     if (type == BRXLineTypeComment) {
       noteComment(static_cast<BRXCommentLine*>(line));
-    } else if (BRXParseAhead::takesUp(type)) {
-      ++aheadLines;
     }
     lines.push_back(line);
   }
@@ -378,11 +298,6 @@ bool BRXModel::read(std::FILE* file) {
     ownLineCount = static_cast<int32_t>(lineObjects->getCount());
   }
   currentSection = nullptr;
-  if (error == 0) {
-    parseAhead = BRXParseAhead::offer(lineObjects, aheadLines);
-    BRXPendingPosts* pending = getPendingPosts();
-    if (parseAhead != nullptr && pending != nullptr) pending->noteOffered(parseAhead);
-  }
   if (error == EFBIG) {
     raiseFatalError(BRXErrorGeneral, "The file holds more than its size when opened and %d MiB more: not read.",
                     static_cast<int>(BRXFileText::kGrowthAllowance >> 20));
@@ -390,13 +305,6 @@ bool BRXModel::read(std::FILE* file) {
     raiseUnreadableFile(filename, "Could not read the file to its end", error);
   }
   return error == 0;
-}
-
-BRXReadAhead* BRXModel::getReadAhead() {
-  if (rootModel == nullptr || rootModel == this) {
-    return nullptr;
-  }
-  return rootModel->getReadAhead();
 }
 
 Arena* BRXModel::getLineArena() {
@@ -426,28 +334,11 @@ const char* BRXModel::getWorkingDirectory() {
   return rootModel->getWorkingDirectory();
 }
 
-BRXPendingPosts* BRXModel::getPendingPosts() {
-  if (rootModel == nullptr || rootModel == this) {
-    return nullptr;
-  }
-  return rootModel->getPendingPosts();
-}
-
 std::unordered_set<std::string>* BRXModel::getMissingSubFiles() {
   if (rootModel == nullptr || rootModel == this) {
     return nullptr;
   }
   return rootModel->getMissingSubFiles();
-}
-
-void BRXModel::noteOpenedFile(std::FILE* file, const platform::FileFacts& facts) {
-  if (rootModel != nullptr && rootModel != this) {
-    rootModel->noteOpenedFile(file, facts);
-  }
-}
-
-bool BRXModel::takeOpenedFile(std::FILE* file, platform::FileFacts* facts) {
-  return rootModel != nullptr && rootModel != this && rootModel->takeOpenedFile(file, facts);
 }
 
 bool BRXModel::isFirstUnreadableFile(const char* path) {

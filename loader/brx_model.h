@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -19,9 +18,6 @@
 class Alert;
 class Arena;
 class BRXCommentLine;
-class BRXParseAhead;
-class BRXPendingPosts;
-class BRXReadAhead;
 class Dictionary;
 
 /// Whether a model is certified for back-face culling: not yet said, declared off, or on.
@@ -69,8 +65,9 @@ class BRXModel : public RefObject {
   virtual void setFilename(const char* newFilename);
   virtual const char* getName() const;
   virtual void setName(const char* newName);
-  /// Reads FILE (and closes it), then parses the lines; false when the pass fails.
-  virtual bool loadFromFile(std::FILE* file);
+  /// Reads FILE (and closes it), then parses the lines; false when the pass fails. FACTS, when
+  /// given, is what the system reported of FILE as it opened.
+  virtual bool loadFromFile(std::FILE* file, const platform::FileFacts* facts = nullptr);
   /// Dumps this model and, one space further in, the trees of its sub-models to standard output.
   virtual void print(int indent);
   /// Parses every line in order, driving the BFC and MPD state; false only when an MPD section fails.
@@ -94,14 +91,15 @@ class BRXModel : public RefObject {
   /// through: the only lines of the model that can refer to a loaded sub-file.
   const std::vector<uint32_t>& getPassedModelLines() const { return passedModelLines; }
   /// Opens the first candidate for sub-file NAME; PATH (kTextBufferSize bytes) gets its path as found on
-  /// disk.
-  virtual std::FILE* openSubFile(const char* name, char* path);
-  /// Caches MODEL under NAME (taking over the creator's reference) and loads it from FILE if given;
-  /// on failure removes it again and returns false.
-  virtual bool registerSubModel(BRXModel* model, const char* name, std::FILE* file);
+  /// disk, FACTS what the system reported of the file as it opened.
+  virtual std::FILE* openSubFile(const char* name, char* path, platform::FileFacts* facts);
+  /// Caches MODEL under NAME (taking over the creator's reference) and loads it from FILE if given,
+  /// of which the system reported FACTS; on failure removes it again and returns false.
+  virtual bool registerSubModel(BRXModel* model, const char* name, std::FILE* file,
+                                const platform::FileFacts* facts = nullptr);
   /// Reads every line of FILE into the line array and closes it; false, after an error-level report,
-  /// when the file could not be read to its end.
-  virtual bool read(std::FILE* file);
+  /// when the file could not be read to its end. FACTS as for loadFromFile.
+  virtual bool read(std::FILE* file, const platform::FileFacts* facts = nullptr);
   /// Acts on a comment line met by the pass; returns how many following lines to skip, or < 0.
   virtual int32_t handleComment(int32_t index, BRXCommentLine* line);
   /// Hands the lines of the MPD section starting at INDEX to the sub-model NAME; returns the skip count.
@@ -114,9 +112,9 @@ class BRXModel : public RefObject {
   /// Builds an error about LINE, posts it and releases it.
   virtual void raiseLineError(BRXErrorType type, BRXLine* line, const char* format, ...)
       KNOBFLIP_PRINTF_FORMAT(4);
-  /// Posts ALERT through the alert center, after the errors of the geometry lines passed before it
-  /// (while a tree loads, it may wait for them); nothing for null. A load error of level error marks the tree incomplete.
-  virtual void postToCenter(Alert* alert);
+  /// Posts ALERT through the alert center; nothing for null. A load error of level error marks the
+  /// tree incomplete.
+  void postToCenter(Alert* alert);
   /// Every model registered in the tree, held so that releasing the root can break reference
   /// cycles between them; null for a model outside any tree.
   virtual TypedObjectArray<BRXModel>* getTreeModels();
@@ -138,18 +136,6 @@ class BRXModel : public RefObject {
   /// The sub-file names searched for in vain while the tree loads (cache keys in lower case), so
   /// that a name many lines give is searched once; null outside a load of a tree.
   virtual std::unordered_set<std::string>* getMissingSubFiles();
-  /// The geometry lines passed while the pool's threads had them, whose errors wait to be posted;
-  /// null outside a load of a tree.
-  virtual BRXPendingPosts* getPendingPosts();
-  /// The thread that searches for and reads the tree's sub-files ahead of the pass; null outside a
-  /// load of a tree, or where no thread does.
-  virtual BRXReadAhead* getReadAhead();
-  /// Notes FACTS, what the system reported of FILE as it opened, for the read of FILE that follows
-  /// its open, so that the system need not be asked again; nothing outside a tree.
-  virtual void noteOpenedFile(std::FILE* file, const platform::FileFacts& facts);
-  /// Writes what the system reported of FILE as it opened into FACTS when FILE is the file noted
-  /// last; false otherwise. The file noted is forgotten either way.
-  virtual bool takeOpenedFile(std::FILE* file, platform::FileFacts* facts);
 
   /// The LDraw library directory, settled on the first call for the whole process; "" when none.
   static const char* libraryDirectory();
@@ -187,7 +173,6 @@ class BRXModel : public RefObject {
 
  protected:
   friend class BRXRootModel;
-  friend class BRXPendingPosts;
 
   BRXModel(const BRXModel& source);
   BRXModel& operator=(const BRXModel&) = delete;
@@ -213,10 +198,6 @@ class BRXModel : public RefObject {
   std::size_t sectionNameLength;
   TypedObjectArray<BRXLine>* lineObjects;
   std::vector<uint32_t> passedModelLines;
-  // The pool's threads parse the geometry lines of a long file ahead of the pass. A section's
-  // model shares its file's while its own pass runs; its lines start at parseAheadFirst there.
-  std::shared_ptr<BRXParseAhead> parseAhead;
-  uint32_t parseAheadFirst;
   BRXModel* rootModel;
   int32_t ownLineCount;
   BRXModel* currentSection;
@@ -243,25 +224,7 @@ class BRXModel : public RefObject {
   signed bfcCertify : 3;
 
  private:
-  /// The pass over the lines, without its end.
-  bool parseEachLine();
-  /// Parses LINE, the line at INDEX, of TYPE, unless a thread of the pool did; returns how the parse
-  /// went. Where PENDING is given, a line that a thread still has is noted there instead, and counts
-  /// as parsed.
-  bool parseLine(uint32_t index, BRXLine* line, BRXLineType type, BRXPendingPosts* pending);
-  /// Posts the errors of the geometry lines FIRST to LAST, once parsed, which the pass went through
-  /// while the pool's threads had them: waits for a thread at them, and parses those no thread took.
-  void postParsedLines(uint32_t first, uint32_t last);
-  /// Posts what waits for the lines passed so far that the pool's threads had; nothing outside a
-  /// load of a tree.
-  void postPendingPosts();
-  /// Posts ALERT through the alert center; a load error of level error marks the tree incomplete.
-  void broadcast(Alert* alert);
-  /// Takes back every line from the pool's threads: none of them touches a line afterwards.
-  void withdrawParseAhead() const;
-  /// A copy of every line, made once no thread of the pool parses any of them; null for none.
-  TypedObjectArray<BRXLine>* copyLines() const;
-  /// Releases the lines, once no thread of the pool parses any of them.
+  /// Releases the lines.
   void releaseLines();
   /// Reports that a pending INVERTNEXT reached LINE, which cannot take it, and forgets it.
   void dropInvertNext(BRXLine* line);

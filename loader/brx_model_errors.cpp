@@ -7,7 +7,6 @@
 #include "foundation/string_array.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_model.h"
-#include "loader/brx_pending_posts.h"
 
 namespace {
 
@@ -111,11 +110,6 @@ void BRXModel::postToCenter(Alert* alert) {
   if (alert == nullptr) {
     return;
   }
-  BRXPendingPosts* pending = getPendingPosts();
-  if (pending == nullptr || !pending->hold(this, alert)) broadcast(alert);
-}
-
-void BRXModel::broadcast(Alert* alert) {
   AlertCenter::broadcast(alert);
   // A problem of level error left part of the tree unread or unfollowed.
   if (alert->getKind() == BRXLoadError::kAlertKind &&

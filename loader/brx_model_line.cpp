@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <string>
 
 #include "foundation/string_utils.h"
@@ -24,10 +23,6 @@ int32_t endOfText(const char* text, int32_t from) {
   while (end > from && BRXLineScanner::isSpace(text[end - 1])) --end;
   return end;
 }
-
-// Not read yet; being read by a thread; read by a thread, with or without a whole reference; the
-// parse's to read.
-enum ScanState : uint8_t { NotScanned, Scanning, ScannedWhole, ScannedShort, ParseScans };
 
 }  // namespace
 
@@ -52,8 +47,7 @@ BRXModelLine::BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineN
       color(0),
       nameStart(0),
       nameEnd(0),
-      modelRetained(true),
-      scanState(NotScanned) {}
+      modelRetained(true) {}
 
 BRXModelLine::BRXModelLine(const BRXModelLine& source)
     : BRXDrawLine(source),
@@ -64,8 +58,7 @@ BRXModelLine::BRXModelLine(const BRXModelLine& source)
       color(source.color),
       nameStart(source.nameStart),
       nameEnd(source.nameEnd),
-      modelRetained(true),
-      scanState(ParseScans) {}
+      modelRetained(true) {}
 
 RefObject* BRXModelLine::copy() { return new BRXModelLine(*this); }
 
@@ -102,53 +95,12 @@ bool BRXModelLine::scan(ModelLineNumbers* numbers, char* name) {
   return complete;
 }
 
-void BRXModelLine::scanAhead() {
-  uint8_t expected = NotScanned;
-  if (!scanState.compare_exchange_strong(expected, Scanning, std::memory_order_acquire,
-                                         std::memory_order_relaxed)) {
-    return;
-  }
-  ModelLineNumbers numbers = {};
-  char name[kTextBufferSize];
-  const bool complete = scan(&numbers, name);
-  // The transform holds the numbers until the parse sets it from them.
-  if (complete) matrix = transformOfNumbers(numbers);
-  scanState.store(complete ? ScannedWhole : ScannedShort, std::memory_order_release);
-}
-
-bool BRXModelLine::takeScan(bool* complete, ModelLineNumbers* numbers, char* name) {
-  uint8_t state = scanState.load(std::memory_order_acquire);
-  if (state == NotScanned &&
-      scanState.compare_exchange_strong(state, ParseScans, std::memory_order_acquire, std::memory_order_acquire)) {
-    return false;
-  }
-  // A line takes a thread a fraction of a microsecond.
-  while (state == Scanning) {
-    std::this_thread::yield();
-    state = scanState.load(std::memory_order_acquire);
-  }
-  if (state == ParseScans) return false;
-  scanState.store(ParseScans, std::memory_order_relaxed);
-  *complete = state == ScannedWhole;
-  if (*complete) {
-    // Back to the transform of a line never parsed, until the parse sets it.
-    *numbers = numbersOfTransform(matrix);
-    matrix = Mat4();
-    const std::size_t length = static_cast<std::size_t>(nameEnd - nameStart);
-    std::memcpy(name, getLine() + nameStart, length);
-    name[length] = '\0';
-  }
-  return true;
-}
-
 bool BRXModelLine::parse() {
   ModelLineNumbers numbers = {};
   // A longer name could not be opened anyway: paths are built in buffers of the same size.
   char name[kTextBufferSize];
   name[0] = '\0';
-  bool complete = false;
-  if (!takeScan(&complete, &numbers, name)) complete = scan(&numbers, name);
-  if (!complete) {
+  if (!scan(&numbers, name)) {
     setValid(false);
     // A carriage return in the text is a line end that the reader did not take for one; the
     // model reports that, once, instead.

@@ -2,7 +2,6 @@
 #define KNOBFLIP_LOADER_BRX_MODEL_LINE_H
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 #include "foundation/mat4.h"
@@ -31,10 +30,6 @@ class BRXModelLine : public BRXDrawLine {
   /// its low-resolution variant. The file is the next word; where that names nothing, the rest of
   /// the line less its trailing white space, when that names something.
   bool parse() override;
-  /// For a thread of the pool that parses the lines of a file ahead of the pass: reads the fields
-  /// of the line, which the next parse then takes instead of reading them again, unless that parse
-  /// has begun.
-  void scanAhead();
   /// Dumps the tree of the sub-model at the same indent.
   void print(int indent) override;
   BRXLineType getLineType() const override;
@@ -67,9 +62,6 @@ class BRXModelLine : public BRXDrawLine {
   /// kTextBufferSize bytes; whether the line holds a whole reference, of which it then notes where
   /// the name stands.
   bool scan(ModelLineNumbers* numbers, char* name);
-  /// Takes what scanAhead read, after waiting for a thread at it, into COMPLETE, NUMBERS and NAME,
-  /// as scan gives them; false when the parse must read the fields itself.
-  bool takeScan(bool* complete, ModelLineNumbers* numbers, char* name);
 
   // First, where it fills the room that the base leaves before the pointers.
   int32_t colorNumber;
@@ -81,8 +73,6 @@ class BRXModelLine : public BRXDrawLine {
   int32_t nameEnd;
   // False when MODEL is the root of the tree, which the line holds without a reference.
   bool modelRetained;
-  // Who reads the fields for the first parse: a ScanState.
-  std::atomic<uint8_t> scanState;
 };
 
 #endif

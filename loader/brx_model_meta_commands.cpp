@@ -177,8 +177,6 @@ int32_t BRXModel::handleSectionStart(int32_t index, const char* section) {
       sectionModel->lineObjects->addObject(lineObjects->objectAtIndex(static_cast<uint32_t>(i)));
     }
     sectionModel->ownLineCount = sectionLines;
-    sectionModel->parseAhead = parseAhead;
-    sectionModel->parseAheadFirst = parseAheadFirst + static_cast<uint32_t>(index) + 1;
     if (!sectionModel->parse()) {
       return -1;
     }

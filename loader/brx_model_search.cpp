@@ -9,7 +9,6 @@
 #include "foundation/platform/platform.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_model.h"
-#include "loader/brx_read_ahead.h"
 #include "loader/brx_sub_file_search.h"
 
 namespace {
@@ -62,7 +61,8 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
   }
   // Kept off the stack: this frame is repeated for every level of nesting.
   std::string path(kTextBufferSize, '\0');
-  std::FILE* file = openSubFile(searchName.c_str(), &path[0]);
+  platform::FileFacts facts;
+  std::FILE* file = openSubFile(searchName.c_str(), &path[0], &facts);
   if (file == nullptr) {
     if (missing != nullptr && !subFileUnreadable) missing->insert(missingKey);
     return nullptr;
@@ -72,30 +72,15 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
   BRXModel* model = new BRXModel();
   model->setFilename(path.c_str());
   model->nestingDepth = nestingDepth + 1;
-  BRXModel* result = registerSubModel(model, key.c_str(), file) ? model : nullptr;
+  BRXModel* result = registerSubModel(model, key.c_str(), file, &facts) ? model : nullptr;
   foundInParts = false;
   return result;
 }
 
-std::FILE* BRXModel::openSubFile(const char* subName, char* path) {
+std::FILE* BRXModel::openSubFile(const char* subName, char* path, platform::FileFacts* facts) {
   BRXSubFilePlace place;
-  platform::FileFacts facts;
-  BRXReadAhead* ahead = getReadAhead();
-  BRXReadAhead::Found found;
-  std::FILE* file = nullptr;
-  if (ahead != nullptr && ahead->take(subName, &found)) {
-    // The same search, made on the read-ahead thread.
-    std::memcpy(path, found.path.c_str(), std::min(found.path.size() + 1, kTextBufferSize));
-    path[kTextBufferSize - 1] = '\0';
-    place = found.place;
-    facts = found.facts;
-    file = found.file;
-    errno = found.reason;
-  } else {
-    file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kTextBufferSize, &place,
-                                     getWorkingDirectory(), &facts);
-  }
-  if (file != nullptr) noteOpenedFile(file, facts);
+  std::FILE* file = openFirstSubFileCandidate(libraryDirectory(), subName, path, kTextBufferSize, &place,
+                                              getWorkingDirectory(), facts);
   subFileUnreadable = place == BRXSubFileUnreadable;
   if (subFileUnreadable) {
     const int reason = errno;
@@ -109,7 +94,8 @@ std::FILE* BRXModel::openSubFile(const char* subName, char* path) {
   return file;
 }
 
-bool BRXModel::registerSubModel(BRXModel* model, const char* key, std::FILE* file) {
+bool BRXModel::registerSubModel(BRXModel* model, const char* key, std::FILE* file,
+                                const platform::FileFacts* facts) {
   Dictionary* cache = getSubModelCache();
   if (cache == nullptr) {
     if (file != nullptr) {
@@ -129,13 +115,11 @@ bool BRXModel::registerSubModel(BRXModel* model, const char* key, std::FILE* fil
   if (foundInParts) {
     model->part = true;
   }
-  if (file == nullptr || model->loadFromFile(file)) {
+  if (file == nullptr || model->loadFromFile(file, facts)) {
     model->setName(key);
     return true;
   }
   // Its lines may hold models that refer back to it; emptied, it can no longer keep a cycle alive.
-  // The errors of the lines it passed come first.
-  model->postPendingPosts();
   model->releaseLines();
   if (treeModels != nullptr) {
     treeModels->removeObjectIdenticalTo(model);

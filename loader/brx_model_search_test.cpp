@@ -13,9 +13,9 @@ namespace {
 // A root model that records every name it searches the disk for.
 class SearchRecordingModel : public BRXRootModel {
  public:
-  std::FILE* openSubFile(const char* name, char* path) override {
+  std::FILE* openSubFile(const char* name, char* path, platform::FileFacts* facts) override {
     searched.push_back(name);
-    return BRXRootModel::openSubFile(name, path);
+    return BRXRootModel::openSubFile(name, path, facts);
   }
 
   std::vector<std::string> searched;

@@ -13,8 +13,6 @@ BRXRootModel::BRXRootModel()
       subModelCache(nullptr),
       treeModels(nullptr),
       lineArena(nullptr),
-      openedFile(nullptr),
-      openedFacts{0, {0, 0}},
       lowResStuds(false),
       blackEdges(false),
       sectionsPerFile(false),
@@ -28,8 +26,6 @@ BRXRootModel::BRXRootModel(const BRXRootModel& source)
       subModelCache(retainObject(source.subModelCache)),
       treeModels(nullptr),
       lineArena(nullptr),
-      openedFile(nullptr),
-      openedFacts{0, {0, 0}},
       lowResStuds(source.lowResStuds),
       blackEdges(source.blackEdges),
       sectionsPerFile(source.sectionsPerFile),
@@ -100,9 +96,6 @@ Arena* BRXRootModel::getLineArena() {
 }
 
 bool BRXRootModel::load(const char* path) {
-  // Made before the main file is looked for, so that the first pages for the tree's lines have the
-  // most time to be made ready before the file is read into them.
-  getLineArena();
   setFilename(path);
   if (*libraryDirectory() == '\0') {
     raiseFatalError(BRXErrorGeneral, "Could not find LDraw directory.");
@@ -115,16 +108,12 @@ bool BRXRootModel::load(const char* path) {
     raiseFatalError(BRXErrorFileNotFound, "Could not find main model file.");
     return false;
   }
-  noteOpenedFile(file, facts);
   // Asked once for the whole tree: the sub-files named as given are searched from here, and the
   // working directory does not change while the tree loads.
   char directory[kTextBufferSize];
   workingDirectory = platform::currentDirectory(directory, sizeof directory) ? directory : "";
   loading = true;
-  readAhead = BRXReadAhead::start(path, libraryDirectory(), getWorkingDirectory());
-  const bool loaded = loadFromFile(file);
-  readAhead.reset();
-  pendingPosts.finish();
+  const bool loaded = loadFromFile(file, &facts);
   loading = false;
   missingSubFiles.clear();
   workingDirectory.clear();
@@ -133,24 +122,8 @@ bool BRXRootModel::load(const char* path) {
   return loaded;
 }
 
-BRXReadAhead* BRXRootModel::getReadAhead() { return loading ? readAhead.get() : nullptr; }
-
-BRXPendingPosts* BRXRootModel::getPendingPosts() { return loading ? &pendingPosts : nullptr; }
-
 std::unordered_set<std::string>* BRXRootModel::getMissingSubFiles() {
   return loading ? &missingSubFiles : nullptr;
-}
-
-void BRXRootModel::noteOpenedFile(std::FILE* file, const platform::FileFacts& facts) {
-  openedFile = file;
-  openedFacts = facts;
-}
-
-bool BRXRootModel::takeOpenedFile(std::FILE* file, platform::FileFacts* facts) {
-  const bool noted = file != nullptr && file == openedFile;
-  if (noted) *facts = openedFacts;
-  openedFile = nullptr;
-  return noted;
 }
 
 const char* BRXRootModel::getWorkingDirectory() {

@@ -2,15 +2,12 @@
 #define KNOBFLIP_LOADER_BRX_ROOT_MODEL_H
 
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
 
 #include "foundation/platform/platform.h"
 #include "loader/brx_model.h"
-#include "loader/brx_pending_posts.h"
-#include "loader/brx_read_ahead.h"
 
 /// The model of the file a caller asks to load: the top of a model tree. It holds the tree's
 /// sub-model cache while the tree loads and answers the tree-wide questions for every model in it.
@@ -37,10 +34,6 @@ class BRXRootModel : public BRXModel {
   Arena* getLineArena() override;
   const char* getWorkingDirectory() override;
   std::unordered_set<std::string>* getMissingSubFiles() override;
-  BRXPendingPosts* getPendingPosts() override;
-  BRXReadAhead* getReadAhead() override;
-  void noteOpenedFile(std::FILE* file, const platform::FileFacts& facts) override;
-  bool takeOpenedFile(std::FILE* file, platform::FileFacts* facts) override;
 
   /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
   /// an error-level report, when there is no library directory or the file does not open.
@@ -72,13 +65,6 @@ class BRXRootModel : public BRXModel {
   std::string workingDirectory;
   // Kept while the tree loads, when the folder listings stay as they are; empty otherwise.
   std::unordered_set<std::string> missingSubFiles;
-  // The geometry lines passed while the pool's threads had them, while the tree loads.
-  BRXPendingPosts pendingPosts;
-  // Searches for and reads sub-files ahead of the pass while the tree loads.
-  std::unique_ptr<BRXReadAhead> readAhead;
-  // The file opened last for the tree, until it is read, and what the system reported of it.
-  std::FILE* openedFile;
-  platform::FileFacts openedFacts;
   unsigned lowResStuds : 1;
   unsigned blackEdges : 1;
   unsigned sectionsPerFile : 1;

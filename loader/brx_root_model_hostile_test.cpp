@@ -90,8 +90,8 @@ TEST_F(HostileLoadTest, SubFileThatIsAFolderIsNotFound) {
 // opened and never opens the name again.
 class VanishingRootModel : public BRXRootModel {
  public:
-  std::FILE* openSubFile(const char* name, char* path) override {
-    std::FILE* file = BRXRootModel::openSubFile(name, path);
+  std::FILE* openSubFile(const char* name, char* path, platform::FileFacts* facts) override {
+    std::FILE* file = BRXRootModel::openSubFile(name, path, facts);
     if (file != nullptr) std::remove(path);
     return file;
   }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include "foundation/platform/platform.h"
 #include "loader/brx_model_testing.h"
 #include "loader/brx_root_model.h"
 #include "loader/live_allocations_testing.h"
@@ -43,9 +42,6 @@ TEST_F(TreeReleaseTest, ReleasingATreeWithCyclesSectionsAndFailuresFreesEverythi
     EXPECT_TRUE(tree->load("main.ldr"));
     alive = BRXModel::getModelCount();
     tree->release();
-    // The threads that make pages ready hold what they were started with, and more of them may
-    // start for one tree than for another.
-    platform::finishBackgroundWork();
   };
   // The first load settles what the process keeps for good: the library directory and the folder
   // listings of the letter-case search.

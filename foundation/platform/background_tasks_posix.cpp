@@ -1,12 +1,10 @@
 #include "foundation/platform/background_tasks_posix.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <iterator>
@@ -22,15 +20,12 @@ namespace {
 // How long a thread waits for more before it ends: long enough to serve a whole run from the same
 // threads, short enough that an idle process soon has none.
 constexpr std::chrono::milliseconds kIdleWait(200);
-// How many threads serve at most: a fresh page of a virtual machine costs most where its host backs
-// it, and the host serves a few faults at once, not many.
+// How many threads serve at most: the device discards the blocks of a few files at once, not many.
 constexpr std::size_t kMostThreads = 4;
 
-// A descriptor to close (MEMORY null), or pages to make ready.
+// A descriptor to close.
 struct Task {
   int descriptor;
-  void* memory;
-  std::size_t size;
 };
 
 // A thread that serves, and whether it has ended (it is joined before its place is taken again).
@@ -55,20 +50,7 @@ Worker& worker() {
   return *instance;
 }
 
-void perform(const Task& task) {
-  if (task.memory == nullptr) {
-    ::close(task.descriptor);
-    return;
-  }
-#ifdef MADV_POPULATE_WRITE
-  // Every page that the range touches, from the start of the first. Fails harmlessly where the
-  // range is no longer mapped or the system does not know the advice.
-  static const std::uintptr_t kPageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(task.memory) / kPageSize * kPageSize;
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(task.memory) + task.size;
-  madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#endif
-}
+void perform(const Task& task) { ::close(task.descriptor); }
 
 void performPending(Server& server) {
   Worker& state = worker();
@@ -137,11 +119,7 @@ bool queue(const Task& task) {
 }  // namespace
 
 void BackgroundTasks::close(int descriptor) {
-  if (!queue(Task{descriptor, nullptr, 0})) ::close(descriptor);
-}
-
-void BackgroundTasks::preparePages(void* memory, std::size_t size) {
-  if (memory != nullptr && size != 0) queue(Task{-1, memory, size});
+  if (!queue(Task{descriptor})) ::close(descriptor);
 }
 
 void BackgroundTasks::finish() {

@@ -1,25 +1,17 @@
 #ifndef KNOBFLIP_FOUNDATION_PLATFORM_BACKGROUND_TASKS_POSIX_H
 #define KNOBFLIP_FOUNDATION_PLATFORM_BACKGROUND_TASKS_POSIX_H
 
-#include <cstddef>
-
 namespace platform {
 
 /// Does on a few threads of its own, taken in the order given, the system's work that need not hold
 /// up the caller: the last close of a file that is no longer linked, whose blocks the system frees
-/// then (some file systems wait for the device to discard them), and the clearing of fresh pages of
-/// memory before their first write. The threads start together for a task that none waits for;
+/// then (some file systems wait for the device to discard them). The threads start together for a task that none waits for;
 /// each holds back every signal, which the thread that handles them must get, and ends when it has
 /// had nothing to do for a while; the process waits for them at exit.
 class BackgroundTasks {
  public:
   /// Has DESCRIPTOR closed soon; closes it at once when no thread can start.
   static void close(int descriptor);
-  /// Has the pages of the SIZE bytes at MEMORY made ready for writing soon, as a first write to
-  /// each would, without changing what they hold; nothing when no thread can start. The memory
-  /// may be freed at any time: the pages of a range no longer in use are left alone or, taken
-  /// again meanwhile, made ready all the same.
-  static void preparePages(void* memory, std::size_t size);
   /// Returns once every task given so far is done and the thread has ended.
   static void finish();
 };

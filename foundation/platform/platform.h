@@ -185,30 +185,6 @@ std::vector<std::string> temporariesBeside(const char* path);
 /// ignored; Windows has no such signal).
 void handleInterruptions();
 
-/// Asks the system to back the SIZE bytes at MEMORY, a block that will be filled, with large pages
-/// where it can, so that filling it takes a fault per large page instead of one per page. Only a
-/// hint: nothing else changes.
-void adviseLargePages(void* memory, std::size_t size);
-
-/// Whether the process may map only so much memory, real or not (a limit of its address space or
-/// of its data): room then is taken as it is needed, never ahead.
-bool isAddressSpaceLimited();
-
-/// Has the heap grow, and go back to the system, in large steps, and serve large requests itself,
-/// unless the address space is limited: each change to the memory mapped takes a lock of the whole
-/// process that the threads filling fresh pages hold. Only virtual room grows; pages are made as
-/// before, when first written.
-void growHeapInLargeSteps();
-
-/// Returns once the closes and the pages handed to other threads by replaceFile and preparePages are
-/// done and those threads have ended, as they do at exit; they start again for more.
-void finishBackgroundWork();
-
-/// Has the system make the pages of the SIZE bytes at MEMORY, part of a block that is being filled,
-/// ready for writing on another thread, before the first write to them, without changing what
-/// they hold. Only a hint, done where the system can: the memory may be freed at any time.
-void preparePages(void* memory, std::size_t size);
-
 /// Has the system start writing what was written to FILE, flushed, to the disk now, on the calling
 /// thread: some file systems do that when the file is moved over another, while its folder is
 /// locked for every other change. Only a hint: nothing else changes, and nothing is reported.

@@ -1,11 +1,6 @@
 #include <fcntl.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <pthread.h>
 #include <signal.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,46 +167,6 @@ bool identifyFile(const char* path, FileIdentity* identity) {
   *identity = identityOf(status);
   return true;
 }
-
-void adviseLargePages(void* memory, std::size_t size) {
-#ifdef MADV_HUGEPAGE
-  // Only whole pages within the block can be advised.
-  static const std::uintptr_t kPageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
-  const std::uintptr_t first = (start + kPageSize - 1) / kPageSize * kPageSize;
-  const std::uintptr_t last = (start + size) / kPageSize * kPageSize;
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  static_cast<void>(memory);
-  static_cast<void>(size);
-#endif
-}
-
-bool isAddressSpaceLimited() {
-  static const bool limited = [] {
-    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-      struct rlimit limit;
-      if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
-    }
-    return false;
-  }();
-  return limited;
-}
-
-void growHeapInLargeSteps() {
-  if (isAddressSpaceLimited()) return;
-#ifdef __GLIBC__
-  // Setting any of these ends the C library's own tuning of the size above which a request is
-  // mapped on its own, so that size is set too, to the largest it takes.
-  mallopt(M_TOP_PAD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
-}
-
-void preparePages(void* memory, std::size_t size) { BackgroundTasks::preparePages(memory, size); }
-
-void finishBackgroundWork() { BackgroundTasks::finish(); }
 
 void startWriteback(std::FILE* file) {
 #ifdef SYNC_FILE_RANGE_WRITE

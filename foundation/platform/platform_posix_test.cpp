@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,7 +6,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "foundation/platform/platform.h"
 #include "foundation/platform/platform_testing.h"
@@ -93,18 +89,6 @@ TEST_F(PosixPlatformTest, PathKindFollowsLinks) {
 sigset_t startedThreadMask;
 
 void recordMask() { pthread_sigmask(SIG_SETMASK, nullptr, &startedThreadMask); }
-
-#ifdef __GLIBC__
-// A large request is served from the heap, which grows for it, instead of being mapped on its own.
-TEST_F(PosixPlatformTest, LargeRequestsComeFromTheHeap) {
-  platform::growHeapInLargeSteps();
-  const std::size_t mappedBefore = mallinfo2().hblks;
-  std::vector<char*> blocks;
-  for (int i = 0; i < 4; ++i) blocks.push_back(new char[std::size_t(4) << 20]);
-  EXPECT_EQ(mappedBefore, mallinfo2().hblks);
-  for (char* block : blocks) delete[] block;
-}
-#endif
 
 TEST_F(PosixPlatformTest, AStartedThreadHoldsBackEverySignalAndItsStarterNone) {
   sigset_t before;

@@ -486,20 +486,6 @@ bool replaceFile(const char* from, const char* to, bool) {
   return false;
 }
 
-// The system gives large pages only to processes with a privilege that users seldom hold.
-void adviseLargePages(void*, std::size_t) {}
-
-// A job object can limit a process's memory; the heap and the arena take their room as before.
-bool isAddressSpaceLimited() { return false; }
-
-// The Windows heap reserves its room in large steps of its own.
-void growHeapInLargeSteps() {}
-
-void finishBackgroundWork() {}
-
-// Windows clears free pages ahead of demand on its own: nothing to do.
-void preparePages(void*, std::size_t) {}
-
 bool startThreadHoldingSignals(std::thread* thread, void (*body)()) {
   try {
     *thread = std::thread(body);
