@@ -270,6 +270,39 @@ TEST_F(SpecialFileTest, FileSizeLimitFailsTheWrite) {
   EXPECT_FALSE(Exists("car.kfs"));
 }
 
+// With no more than 16 files open at once, a tree of many distinct sub-files (each part with
+// primitives of its own, shared with others, and a stud) loads and is corrected as without a limit:
+// each file is closed once read. Run twice, in the verbose mode, with the copies of the first
+// removed before the second.
+TEST_F(SpecialFileTest, ATreeOfManySubFilesIsCorrectedAlikeWithSixteenFilesOpenAtMost) {
+  std::string model;
+  for (int part = 0; part < 300; ++part) {
+    const std::string name = "part" + std::to_string(part) + ".dat";
+    std::string text = "0 Part " + std::to_string(part) + "\n" + referenceTo("stud.dat");
+    for (int primitive = part; primitive < part + 3; ++primitive) {
+      text += referenceTo("prim" + std::to_string(primitive % 200) + ".dat");
+    }
+    WriteLibrary("parts/" + name, text + "4 16 0 0 0 1 0 0 1 1 0 0 1 0\n");
+    model += referenceTo(name) + referenceTo(name, kMirrorX);
+  }
+  for (int primitive = 0; primitive < 200; ++primitive) {
+    WriteLibrary("p/prim" + std::to_string(primitive) + ".dat", "0 Primitive\n2 24 0 0 0 1 0 0\n");
+  }
+  Write("model.ldr", model + referenceTo("missing.dat"));
+  const Tree before = SnapshotWithLibrary();
+  const std::string unlimited = Run({"-v", "model.ldr"});
+  const int unlimitedExit = ExitCode();
+  const Tree unlimitedTree = SnapshotWithLibrary();
+  for (const auto& entry : unlimitedTree) {
+    if (isCopyName(entry.first)) fs::remove(Path(entry.first));
+  }
+  ASSERT_EQ(before, SnapshotWithLibrary());
+  EXPECT_EQ(unlimited, RunWithLimits("-n 16", {"-v", "model.ldr"}));
+  EXPECT_EQ(unlimitedExit, ExitCode());
+  EXPECT_EQ(unlimitedTree, SnapshotWithLibrary());
+  EXPECT_NE(std::string::npos, unlimited.find("File created or updated: ")) << unlimited;
+}
+
 // Running out of memory ends the run with a message and exit status 1, not an abort; the copies
 // written before stay, and no partial file is left.
 TEST_F(SpecialFileTest, RunningOutOfMemoryEndsTheRunCleanly) {

@@ -13,6 +13,7 @@
 #include "loader/brx_comment_line.h"
 #include "loader/brx_draw_line.h"
 #include "loader/brx_file_text.h"
+#include "loader/brx_root_model.h"
 
 namespace {
 
@@ -130,13 +131,6 @@ uint32_t BRXModel::packedColorOf(uint32_t number) {
   return packRGBA(red, green, blue, alpha);
 }
 
-uint32_t BRXModel::edgeColorOf(uint32_t number) {
-  if (rootModel == nullptr || rootModel == this) {
-    return edgeColorOfNumber(number, false);
-  }
-  return rootModel->edgeColorOf(number);
-}
-
 const char* BRXModel::getFilename() const { return filename; }
 
 void BRXModel::setFilename(const char* newFilename) {
@@ -216,26 +210,7 @@ void BRXModel::releaseLines() {
   passedModelLines.clear();
 }
 
-Dictionary* BRXModel::getSubModelCache() {
-  if (rootModel == nullptr || rootModel == this) {
-    return nullptr;
-  }
-  return rootModel->getSubModelCache();
-}
-
-bool BRXModel::wantsSectionsPerFile() {
-  if (rootModel == nullptr || rootModel == this) {
-    return false;
-  }
-  return rootModel->wantsSectionsPerFile();
-}
-
-bool BRXModel::wantsLowResStuds() {
-  if (rootModel == nullptr || rootModel == this) {
-    return false;
-  }
-  return rootModel->wantsLowResStuds();
-}
+bool BRXModel::wantsLowResStuds() { return rootModel != nullptr && rootModel->lowResStuds; }
 
 TypedObjectArray<BRXLine>* BRXModel::getLineObjects() { return lineObjects; }
 
@@ -307,43 +282,48 @@ bool BRXModel::read(std::FILE* file, const platform::FileFacts* facts) {
   return error == 0;
 }
 
+BRXModel* BRXModel::getRootModel() const { return rootModel; }
+
+uint32_t BRXModel::edgeColorOf(uint32_t number) {
+  return edgeColorOfNumber(number, rootModel != nullptr && rootModel->blackEdges);
+}
+
+Dictionary* BRXModel::getSubModelCache() {
+  if (rootModel == nullptr) return nullptr;
+  if (rootModel->subModelCache == nullptr) rootModel->subModelCache = new Dictionary(0);
+  return rootModel->subModelCache;
+}
+
+bool BRXModel::wantsSectionsPerFile() { return rootModel != nullptr && rootModel->sectionsPerFile; }
+
 Arena* BRXModel::getLineArena() {
-  if (rootModel == nullptr || rootModel == this) {
-    return nullptr;
-  }
-  return rootModel->getLineArena();
+  if (rootModel == nullptr) return nullptr;
+  if (rootModel->lineArena == nullptr) rootModel->lineArena = new Arena();
+  return rootModel->lineArena;
 }
 
 TypedObjectArray<BRXModel>* BRXModel::getTreeModels() {
-  if (rootModel == nullptr || rootModel == this) {
-    return nullptr;
-  }
-  return rootModel->getTreeModels();
+  if (rootModel == nullptr) return nullptr;
+  if (rootModel->treeModels == nullptr) rootModel->treeModels = new TypedObjectArray<BRXModel>();
+  return rootModel->treeModels;
 }
 
 void BRXModel::markTreeIncomplete() {
-  if (rootModel != nullptr && rootModel != this) {
-    rootModel->markTreeIncomplete();
-  }
+  if (rootModel != nullptr) rootModel->incomplete = true;
 }
 
 const char* BRXModel::getWorkingDirectory() {
-  if (rootModel == nullptr || rootModel == this) {
-    return nullptr;
-  }
-  return rootModel->getWorkingDirectory();
+  return rootModel == nullptr || rootModel->workingDirectory.empty() ? nullptr
+                                                                      : rootModel->workingDirectory.c_str();
 }
 
 std::unordered_set<std::string>* BRXModel::getMissingSubFiles() {
-  if (rootModel == nullptr || rootModel == this) {
-    return nullptr;
-  }
-  return rootModel->getMissingSubFiles();
+  return rootModel != nullptr && rootModel->loading ? &rootModel->missingSubFiles : nullptr;
 }
 
 bool BRXModel::isFirstUnreadableFile(const char* path) {
-  if (rootModel == nullptr || rootModel == this) {
-    return true;
-  }
-  return rootModel->isFirstUnreadableFile(path);
+  if (rootModel == nullptr) return true;
+  platform::FileIdentity identity;
+  // A file that cannot even be identified is reported each time rather than never.
+  return !platform::identifyFile(path, &identity) || rootModel->unreadableFiles.insert(identity).second;
 }

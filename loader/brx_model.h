@@ -18,6 +18,7 @@
 class Alert;
 class Arena;
 class BRXCommentLine;
+class BRXRootModel;
 class Dictionary;
 
 /// Whether a model is certified for back-face culling: not yet said, declared off, or on.
@@ -54,7 +55,7 @@ class BRXModel : public RefObject {
   /// The colour of NUMBER packed as red, green, blue, alpha from the most significant byte.
   virtual uint32_t packedColorOf(uint32_t number);
   /// The colour number of the edges of colour NUMBER, as the root model maps it.
-  virtual uint32_t edgeColorOf(uint32_t number);
+  uint32_t edgeColorOf(uint32_t number);
   /// The model of the sub-file NAME (or of its low-resolution stud variant): from the tree's cache,
   /// or found, registered and loaded. Null when there is none; not retained for the caller.
   virtual BRXModel* findSubModel(const char* name, bool lowRes);
@@ -73,7 +74,7 @@ class BRXModel : public RefObject {
   /// Parses every line in order, driving the BFC and MPD state; false only when an MPD section fails.
   virtual bool parse();
   /// The sub-model cache of the tree, created on first use; null for a model outside any tree.
-  virtual Dictionary* getSubModelCache();
+  Dictionary* getSubModelCache();
   virtual bool wantsLowResStuds();
   /// A new error about no line in particular; the caller owns its one reference.
   virtual BRXLoadError* makeError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_FORMAT(3);
@@ -117,25 +118,25 @@ class BRXModel : public RefObject {
   void postToCenter(Alert* alert);
   /// Every model registered in the tree, held so that releasing the root can break reference
   /// cycles between them; null for a model outside any tree.
-  virtual TypedObjectArray<BRXModel>* getTreeModels();
+  TypedObjectArray<BRXModel>* getTreeModels();
   /// Whether the sections of an MPD file belong to that file alone: a reference finds a section of
   /// its own file first (by its key, the file's first "0 FILE" name naming the file's own model) and
   /// never one of another file, and a "0 NOFILE" line ends a section. Otherwise every section is a
   /// sub-model of the whole tree. The root model's setting.
-  virtual bool wantsSectionsPerFile();
+  bool wantsSectionsPerFile();
   /// Notes that part of the tree could not be loaded, so that a correction of it is incomplete.
-  virtual void markTreeIncomplete();
+  void markTreeIncomplete();
   /// Whether the tree meets the unreadable file PATH for the first time; true outside any tree.
-  virtual bool isFirstUnreadableFile(const char* path);
+  bool isFirstUnreadableFile(const char* path);
   /// The arena that holds the lines of the tree's files and their text, so that a tree of millions
   /// of lines takes its memory in a few large blocks; null for a model outside any tree.
-  virtual Arena* getLineArena();
+  Arena* getLineArena();
   /// The working directory while the tree loads, from which sub-files named as given are searched;
   /// null when not known (the system is then asked).
-  virtual const char* getWorkingDirectory();
+  const char* getWorkingDirectory();
   /// The sub-file names searched for in vain while the tree loads (cache keys in lower case), so
   /// that a name many lines give is searched once; null outside a load of a tree.
-  virtual std::unordered_set<std::string>* getMissingSubFiles();
+  std::unordered_set<std::string>* getMissingSubFiles();
 
   /// The LDraw library directory, settled on the first call for the whole process; "" when none.
   static const char* libraryDirectory();
@@ -147,7 +148,8 @@ class BRXModel : public RefObject {
   /// tables kept per model.
   uint32_t getSerial() const { return serial; }
 
-  BRXModel* getRootModel() const { return rootModel; }
+  /// The root model of the tree; null outside any tree.
+  BRXModel* getRootModel() const;
   bool isPart() const { return part; }
   bool isMPD() const { return mpd; }
   BRXBFCCertify getBFCCertify() const { return static_cast<BRXBFCCertify>(bfcCertify); }
@@ -198,7 +200,9 @@ class BRXModel : public RefObject {
   std::size_t sectionNameLength;
   TypedObjectArray<BRXLine>* lineObjects;
   std::vector<uint32_t> passedModelLines;
-  BRXModel* rootModel;
+  // The root of the tree the model is part of, which answers what the models of a tree share; null
+  // outside any tree.
+  BRXRootModel* rootModel;
   int32_t ownLineCount;
   BRXModel* currentSection;
   // References between the root and this model, for the nesting limit.

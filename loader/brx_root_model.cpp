@@ -60,41 +60,6 @@ void BRXRootModel::dealloc() {
   BRXModel::dealloc();
 }
 
-uint32_t BRXRootModel::edgeColorOf(uint32_t number) { return edgeColorOfNumber(number, blackEdges); }
-
-Dictionary* BRXRootModel::getSubModelCache() {
-  if (subModelCache == nullptr) {
-    subModelCache = new Dictionary(0);
-  }
-  return subModelCache;
-}
-
-bool BRXRootModel::wantsLowResStuds() { return lowResStuds; }
-
-bool BRXRootModel::wantsSectionsPerFile() { return sectionsPerFile; }
-
-TypedObjectArray<BRXModel>* BRXRootModel::getTreeModels() {
-  if (treeModels == nullptr) {
-    treeModels = new TypedObjectArray<BRXModel>();
-  }
-  return treeModels;
-}
-
-void BRXRootModel::markTreeIncomplete() { incomplete = true; }
-
-bool BRXRootModel::isFirstUnreadableFile(const char* path) {
-  platform::FileIdentity identity;
-  // A file that cannot even be identified is reported each time rather than never.
-  return !platform::identifyFile(path, &identity) || unreadableFiles.insert(identity).second;
-}
-
-Arena* BRXRootModel::getLineArena() {
-  if (lineArena == nullptr) {
-    lineArena = new Arena();
-  }
-  return lineArena;
-}
-
 bool BRXRootModel::load(const char* path) {
   setFilename(path);
   if (*libraryDirectory() == '\0') {
@@ -120,14 +85,6 @@ bool BRXRootModel::load(const char* path) {
   releaseCache();
   releaseUnheldTreeModels();
   return loaded;
-}
-
-std::unordered_set<std::string>* BRXRootModel::getMissingSubFiles() {
-  return loading ? &missingSubFiles : nullptr;
-}
-
-const char* BRXRootModel::getWorkingDirectory() {
-  return workingDirectory.empty() ? nullptr : workingDirectory.c_str();
 }
 
 void BRXRootModel::print() {

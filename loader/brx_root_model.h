@@ -19,21 +19,9 @@ class BRXRootModel : public BRXModel {
   RefObject* copy() override;
   /// Releases the cache and the whole tree, reference cycles included.
   void dealloc() override;
-  uint32_t edgeColorOf(uint32_t number) override;
-  /// Creates the cache (keys ignore letter case) on first use; not retained for the caller.
-  Dictionary* getSubModelCache() override;
-  bool wantsLowResStuds() override;
-  TypedObjectArray<BRXModel>* getTreeModels() override;
-  bool wantsSectionsPerFile() override;
   /// Whether the sections of each MPD file of the tree belong to that file alone; off for a new
   /// root model, and set before load.
   void setSectionsPerFile(bool perFile) { sectionsPerFile = perFile; }
-  void markTreeIncomplete() override;
-  bool isFirstUnreadableFile(const char* path) override;
-  /// Creates the arena on first use; not retained for the caller.
-  Arena* getLineArena() override;
-  const char* getWorkingDirectory() override;
-  std::unordered_set<std::string>* getMissingSubFiles() override;
 
   /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
   /// an error-level report, when there is no library directory or the file does not open.
@@ -49,6 +37,9 @@ class BRXRootModel : public BRXModel {
   using BRXModel::print;
 
  protected:
+  // The models of the tree answer what they share from here.
+  friend class BRXModel;
+
   BRXRootModel(const BRXRootModel& source);
   ~BRXRootModel() override = default;
 
