@@ -246,8 +246,8 @@ bool CopyWriter::writeContent(std::FILE* file, BRXModel* model, const Mat4& tran
                               const std::vector<const SectionVariants::Variant*>& held) {
   // Every line of the file, its own model's corrected; those of its sections as written, the
   // corrected sections after them.
-  TypedObjectArray<BRXLine>* lines = model->getLineObjects();
-  const uint32_t count = lines == nullptr ? 0 : lines->getCount();
+  const BRXLines lines = model->getLines();
+  const uint32_t count = lines.getCount();
   const uint32_t own = std::min(count, static_cast<uint32_t>(model->getOwnLineCount()));
   if (!writeLines(file, lines, 0, own, transform, redirects) ||
       !writeLines(file, lines, own, count, transform, nullptr)) {
@@ -255,9 +255,9 @@ bool CopyWriter::writeContent(std::FILE* file, BRXModel* model, const Mat4& tran
   }
   for (const SectionVariants::Variant* variant : held) {
     const std::string start = kSectionStart + variant->name + "\n";
-    TypedObjectArray<BRXLine>* sectionLines = variant->section->getLineObjects();
+    const BRXLines sectionLines = variant->section->getLines();
     if (!writeText(file, start.data(), start.size()) ||
-        !writeLines(file, sectionLines, 0, sectionLines->getCount(), variant->transform,
+        !writeLines(file, sectionLines, 0, sectionLines.getCount(), variant->transform,
                     variant->redirects)) {
       return false;
     }
@@ -265,17 +265,15 @@ bool CopyWriter::writeContent(std::FILE* file, BRXModel* model, const Mat4& tran
   return true;
 }
 
-bool CopyWriter::writeLines(std::FILE* file, TypedObjectArray<BRXLine>* lines, uint32_t begin, uint32_t end,
+bool CopyWriter::writeLines(std::FILE* file, const BRXLines& lines, uint32_t begin, uint32_t end,
                             const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) {
-  const uint32_t count = lines == nullptr ? 0 : lines->getCount();
+  const uint32_t count = lines.getCount();
   // The redirected references come in file order, so one pass over both finds each.
   uint32_t nextRedirect = 0;
   for (uint32_t i = begin; i < end; ++i) {
-    BRXLine* line = lines->objectAtIndex(i);
-    const bool continued = i + 1 < count && lines->objectAtIndex(i + 1)->isContinuation();
-    const char* text = line->getLine() != nullptr ? line->getLine() : "";
+    const bool continued = i + 1 < count && lines.isContinuation(i + 1);
     const LineRole role =
-        redirects != nullptr ? roleOf(line, transform) : LineRole{LineRole::kText, nullptr, {}};
+        redirects != nullptr ? roleOf(lines.getObject(i), transform) : LineRole{LineRole::kText, nullptr, {}};
     bool written;
     if (role.kind == LineRole::kSubFile && role.reference == redirects->objectAtIndex(nextRedirect)) {
       ++nextRedirect;
@@ -284,7 +282,7 @@ bool CopyWriter::writeLines(std::FILE* file, TypedObjectArray<BRXLine>* lines, u
     } else if (role.kind == LineRole::kMirroredStud) {
       written = writeStudLine(file, role.reference, continued);
     } else {
-      written = writeText(file, text, std::strlen(text));
+      written = writeText(file, lines.getText(i), lines.getLength(i));
     }
     // The pieces of one long line go back together as they were read.
     if (!written || (!continued && std::fputc('\n', file) == EOF)) return false;

@@ -14,6 +14,7 @@
 #include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
 #include "foundation/typed_object_array.h"
+#include "loader/brx_lines.h"
 #include "loader/brx_model_line.h"
 
 class BRXModel;
@@ -95,7 +96,7 @@ class CopyWriter : public RefObject {
                     const std::vector<const SectionVariants::Variant*>& held);
   /// Writes the lines [BEGIN, END) of LINES to FILE, corrected for use under TRANSFORM with
   /// REDIRECTS, or, with REDIRECTS null, as written; false on a write error.
-  bool writeLines(std::FILE* file, TypedObjectArray<BRXLine>* lines, uint32_t begin, uint32_t end,
+  bool writeLines(std::FILE* file, const BRXLines& lines, uint32_t begin, uint32_t end,
                   const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
   /// Notes that one copy fewer reads the lines of each of MODELS, and releases those that no copy
   /// reads any more once the tree's lines are to go (see releaseLinesOnceRead).

@@ -127,11 +127,11 @@ TEST_F(CopyWriterTest, ReleasesTheTreeLinesThatNoPendingCopyReads) {
   redirects->release();
   const bool pending = writer->getCreatedCount() == 0;
   writer->releaseLinesOnceRead(root);
-  EXPECT_EQ(nullptr, plain->getLineObjects());
-  EXPECT_EQ(pending, sub->getLineObjects() != nullptr);
-  ASSERT_NE(nullptr, root->getLineObjects());
+  EXPECT_EQ(0u, plain->getLines().getCount());
+  EXPECT_EQ(pending, sub->getLines().getCount() != 0);
+  ASSERT_NE(0u, root->getLines().getCount());
   writer->finishWrites();
-  EXPECT_EQ(nullptr, sub->getLineObjects());
+  EXPECT_EQ(0u, sub->getLines().getCount());
   EXPECT_EQ(1, writer->getCreatedCount());
   EXPECT_EQ("1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("sub.kfs"));
 }

@@ -99,6 +99,8 @@ bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
   BRXRootModel* model = new BRXRootModel();
   // Sections can be corrected only where each file keeps its own, as renderers read them.
   model->setSectionsPerFile(modes.mpdFiles);
+  // A geometry line that does not read is reported as a warning, which only the verbose mode shows.
+  model->setGeometryChecked(modes.verbose);
   bool done = model->load(fullPath);
   if (done) {
     done = correct(argument, model);

@@ -35,7 +35,7 @@ struct LineRole {
   Mat4 accumulated;
 };
 
-/// The role of LINE in a model placed by TRANSFORM. Decided in this order: whether the line is a
+/// The role of LINE, a line object or null for a geometry line, in a model placed by TRANSFORM. Decided in this order: whether the line is a
 /// reference to a loaded sub-file, then its accumulated transform, whether the sub-file is the stud
 /// primitive, and for a stud whether the accumulated transform mirrors.
 LineRole roleOf(BRXLine* line, const Mat4& transform);

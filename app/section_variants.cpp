@@ -36,23 +36,21 @@ std::string nameInCopy(BRXModelLine* reference, bool redirected, const Mat4& acc
 // Adds the names of the references that the loader resolved to files among the lines [BEGIN, END)
 // of LINES, as a copy writes them: corrected under TRANSFORM with REDIRECTS, or, with REDIRECTS null,
 // as written.
-void addFileReferences(TypedObjectArray<BRXLine>* lines, uint32_t begin, uint32_t end, const Mat4& transform,
+void addFileReferences(const BRXLines& lines, uint32_t begin, uint32_t end, const Mat4& transform,
                        TypedObjectArray<BRXModelLine>* redirects, std::vector<FileReferenceName>* names) {
   std::set<BRXModelLine*> redirected;
   for (uint32_t i = 0; redirects != nullptr && i < redirects->getCount(); ++i) {
     redirected.insert(redirects->objectAtIndex(i));
   }
   for (uint32_t i = begin; i < end; ++i) {
-    const LineRole role = roleOf(lines->objectAtIndex(i), transform);
+    const LineRole role = roleOf(lines.getObject(i), transform);
     if (role.kind == LineRole::kText || role.reference->getModel()->isSection()) continue;
     const bool isRedirected = redirected.count(role.reference) != 0;
     names->push_back({nameInCopy(role.reference, isRedirected, role.accumulated), isRedirected});
   }
 }
 
-uint32_t lineCountOf(BRXModel* model) {
-  return model->getLineObjects() == nullptr ? 0 : model->getLineObjects()->getCount();
-}
+uint32_t lineCountOf(BRXModel* model) { return model->getLines().getCount(); }
 
 // The number of leading lines of MODEL that are its own.
 uint32_t ownLineCountOf(BRXModel* model) {
@@ -103,7 +101,7 @@ std::string SectionVariants::clashIn(BRXModel* model, const Mat4& transform,
                                      const std::vector<const Variant*>& variants) {
   // Only an MPD file has section names to clash with.
   if (!model->isMPD()) return "";
-  TypedObjectArray<BRXLine>* lines = model->getLineObjects();
+  const BRXLines lines = model->getLines();
   const uint32_t own = ownLineCountOf(model);
   std::vector<FileReferenceName> fileReferences;
   addFileReferences(lines, 0, own, transform, redirects, &fileReferences);
@@ -112,16 +110,15 @@ std::string SectionVariants::clashIn(BRXModel* model, const Mat4& transform,
   std::set<std::string> sectionKeys;
   std::string name(kTextBufferSize, '\0');
   for (uint32_t i = 0; i < lineCountOf(model); ++i) {
-    BRXLine* line = lines->objectAtIndex(i);
-    if (line->getLineType() == BRXLineTypeComment &&
-        static_cast<BRXCommentLine*>(line)->getSectionName(&name[0], name.size())) {
+    if (lines.getType(i) == BRXLineTypeComment &&
+        static_cast<BRXCommentLine*>(lines.getObject(i))->getSectionName(&name[0], name.size())) {
       sectionKeys.insert(sectionKeyOf(name.c_str()));
       ++uses[sectionKeyOf(name.c_str())];
     }
   }
   for (const Variant* variant : variants) {
     ++uses[sectionKeyOf(variant->name.c_str())];
-    addFileReferences(variant->section->getLineObjects(), 0, lineCountOf(variant->section),
+    addFileReferences(variant->section->getLines(), 0, lineCountOf(variant->section),
                       variant->transform, variant->redirects, &fileReferences);
   }
   for (const FileReferenceName& reference : fileReferences) ++uses[sectionKeyOf(reference.name.c_str())];

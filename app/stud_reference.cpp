@@ -7,7 +7,7 @@
 #include "loader/brx_model_line.h"
 
 BRXModelLine* loadedReference(BRXLine* line) {
-  if (line->getLineType() != BRXLineTypeModel || line->isContinuation()) return nullptr;
+  if (line == nullptr || line->getLineType() != BRXLineTypeModel || line->isContinuation()) return nullptr;
   BRXModelLine* reference = static_cast<BRXModelLine*>(line);
   return reference->getModel() != nullptr ? reference : nullptr;
 }

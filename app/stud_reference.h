@@ -5,8 +5,9 @@ class BRXLine;
 class BRXModel;
 class BRXModelLine;
 
-/// LINE as a reference to a loaded sub-model, or null: when it is no model line, when its sub-file
-/// did not load, or when it is a later piece of a long line (whose text only looks like one).
+/// LINE as a reference to a loaded sub-model, or null: when there is no line object (a geometry
+/// line has none), when it is no model line, when its sub-file did not load, or when it is a later
+/// piece of a long line (whose text only looks like one).
 BRXModelLine* loadedReference(BRXLine* line);
 
 /// Whether MODEL is the stud primitive, whose logo shows mirrored: its file name (for a section of an

@@ -82,14 +82,14 @@ bool StudScan::decide(BRXModel* model, const Mat4& transform, ModelState& state)
 
 bool StudScan::scanModel(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) {
   bool needsCopy = false;
-  TypedObjectArray<BRXLine>* lines = model->getLineObjects();
+  const BRXLines lines = model->getLines();
   // Only the model's own lines: those of an MPD file's later sections belong to their sections.
-  const uint32_t count = lines == nullptr ? 0 : static_cast<uint32_t>(model->getOwnLineCount());
+  const uint32_t count = lines.getCount() == 0 ? 0 : static_cast<uint32_t>(model->getOwnLineCount());
   // Every reference is followed, also after the answer is known: each sub-file gets its copies.
   // Only a model line that the model's pass went through can refer to a loaded sub-file.
   for (const uint32_t i : model->getPassedModelLines()) {
     if (i >= count) break;
-    const LineRole role = roleOf(lines->objectAtIndex(i), transform);
+    const LineRole role = roleOf(lines.getObject(i), transform);
     if (role.kind == LineRole::kMirroredStud) {
       needsCopy = true;
     } else if (role.kind == LineRole::kSubFile &&

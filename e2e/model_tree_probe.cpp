@@ -39,9 +39,9 @@ void printFilesOfTrees(const char* library, char** tops, int count) {
 void countStuds(BRXModel* model, const Mat4& transform, std::set<std::pair<BRXModel*, bool>>* seen,
                 int* studs, int* mirrored) {
   if (!seen->insert({model, determinant3(transform) < 0}).second) return;
-  TypedObjectArray<BRXLine>* lines = model->getLineObjects();
-  for (uint32_t i = 0; lines != nullptr && i < lines->getCount(); ++i) {
-    BRXModelLine* reference = loadedReference(lines->objectAtIndex(i));
+  const BRXLines lines = model->getLines();
+  for (uint32_t i = 0; i < lines.getCount(); ++i) {
+    BRXModelLine* reference = loadedReference(lines.getObject(i));
     if (reference == nullptr) continue;
     Mat4 accumulated;
     multiplyMatrix(transform, reference->getMatrix(), accumulated);

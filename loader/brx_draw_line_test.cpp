@@ -7,7 +7,7 @@
 namespace {
 
 TEST(BRXDrawLineTest, EveryDrawingLineStartsUncertifiedCounterClockwise) {
-  for (const char* text : {"1 16", "2 24", "3 16", "4 16", "5 24"}) {
+  for (const char* text : {"1 16", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"}) {
     SCOPED_TRACE(text);
     LineTestBench bench;
     BRXLine* line = bench.make(text);
@@ -32,7 +32,7 @@ TEST(BRXDrawLineTest, StampKeepsTheLowTwoBitsOfTheCertificationAndTheFlags) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.certification);
     LineTestBench bench;
-    BRXDrawLine* line = static_cast<BRXDrawLine*>(bench.make("3 16 0 0 0 1 0 0 0 1 0"));
+    BRXDrawLine* line = static_cast<BRXDrawLine*>(bench.make("1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat"));
     line->stampBFCState(row.certification, row.clip, row.windingCCW, row.invert);
     BRXDrawLine* copy = bench.keep(static_cast<BRXDrawLine*>(line->copy()));
     for (const BRXDrawLine* stamped :

@@ -188,7 +188,8 @@ bool BRXFileText::nextPiece(Piece* piece) {
   // Nearly every line ends at a line feed, or at a carriage return and a line feed, and holds no
   // other carriage return: it is cut there at once.
   if (stop < available && start[stop] == '\n' && (carriageReturn == kNone || carriageReturn + 1 == stop)) {
-    start[carriageReturn == kNone ? stop : carriageReturn] = '\0';
+    piece->length = carriageReturn == kNone ? stop : carriageReturn;
+    start[piece->length] = '\0';
     next += stop + 1;
     piece->text = start;
     piece->continues = false;
@@ -211,6 +212,7 @@ bool BRXFileText::nextPiece(Piece* piece) {
   // last character is followed by nothing.
   if (piece->continues) {
     piece->text = arena->copyText(start, kPieceLength);
+    piece->length = kPieceLength;
     piece->loneCarriageReturn = carriageReturn < kPieceLength - 1;
     return true;
   }
@@ -220,6 +222,7 @@ bool BRXFileText::nextPiece(Piece* piece) {
   while (kept > 0 && start[kept - 1] == '\r') --kept;
   start[kept] = '\0';
   piece->text = start;
+  piece->length = kept;
   piece->loneCarriageReturn = carriageReturn < kept;
   return true;
 }

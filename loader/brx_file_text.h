@@ -18,6 +18,8 @@ class BRXFileText : public RefObject {
   /// unless the piece continues, without its line end. The text lies in the arena.
   struct Piece {
     const char* text;
+    /// The length of TEXT.
+    std::size_t length;
     /// The next piece goes on with the same physical line, which was too long for one read.
     bool continues;
     /// The text holds a carriage return followed by more text: one that is no part of its line
@@ -43,6 +45,8 @@ class BRXFileText : public RefObject {
   /// What the system reported of the file the text was read from; null when it reported nothing.
   const platform::FileFacts* getFileFacts() const { return factsKnown ? &facts : nullptr; }
 
+  /// The text as read, in which the pieces lie, except those that continue (they are copies).
+  const char* getBytes() const { return bytes; }
   /// Cuts the next piece, from the first one on, into PIECE; false after the last.
   bool nextPiece(Piece* piece);
 

@@ -2,39 +2,48 @@
 
 #include "loader/brx_line_scanner.h"
 
-BRXGeometryLine::BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena)
-    : BRXDrawLine(ownerModel, line, lineNumber, arena), hasPoints(false), colorNumber(0) {}
-
-BRXGeometryLine::BRXGeometryLine(const BRXGeometryLine& source)
-    : BRXDrawLine(source),
-      hasPoints(source.hasPoints),
-      colorNumber(source.colorNumber),
-      storage(source.storage) {}
-
-const Vec3* BRXGeometryLine::getPoints() const { return storedPoints(0); }
-
-const Vec3* BRXGeometryLine::getControlPoints() const { return nullptr; }
-
-int32_t BRXGeometryLine::getColorNumber() const { return colorNumber; }
-
-bool BRXGeometryLine::readPoints(int floatCount, const char* message, float* floats) {
-  int32_t lineType = 0;
-  BRXLineScanner scanner(getLine());
-  scanner.readDecimal(&lineType);
+bool BRXGeometryLine::read(BRXLineType lineType, const char* text) {
+  type = lineType;
+  colorNumber = 0;
+  // A conditional line has two points and two control points: twelve numbers, as a quad has.
+  const int floatCount = type == BRXLineTypeConditionalLine ? kMaxFloats : 3 * pointCount();
+  float floats[kMaxFloats];
+  int32_t typeRead = 0;
+  BRXLineScanner scanner(text);
+  scanner.readDecimal(&typeRead);
   scanner.readInteger(&colorNumber);
   for (int k = 0; k < floatCount; ++k) scanner.readFloat(&floats[k]);
-  if (scanner.count() != floatCount + 2) {
-    setValid(false);
-    setError(BRXErrorParse, "%s", message);
-    return false;
+  valid = scanner.count() == floatCount + 2;
+  if (valid) {
+    for (int k = 0; k < floatCount / 3; ++k) storage[k] = Vec3(floats[3 * k], floats[3 * k + 1], floats[3 * k + 2]);
   }
-  storePoints(floats, 0, pointCount());
-  hasPoints = true;
-  return true;
+  return valid;
 }
 
-void BRXGeometryLine::storePoints(const float* floats, int first, int count) {
-  for (int k = 0; k < count; ++k) {
-    storage[first + k] = Vec3(floats[3 * k], floats[3 * k + 1], floats[3 * k + 2]);
+int BRXGeometryLine::pointCount() const {
+  switch (type) {
+    case BRXLineTypeTriangle:
+      return 3;
+    case BRXLineTypeQuad:
+      return 4;
+    default:
+      return 2;
+  }
+}
+
+const Vec3* BRXGeometryLine::getControlPoints() const {
+  return valid && type == BRXLineTypeConditionalLine ? &storage[2] : nullptr;
+}
+
+const char* BRXGeometryLine::getErrorMessage() const {
+  switch (type) {
+    case BRXLineTypeTriangle:
+      return "Error parsing triangle line.";
+    case BRXLineTypeQuad:
+      return "Error parsing quad line.";
+    case BRXLineTypeConditionalLine:
+      return "Error parsing conditional line line.";
+    default:
+      return "Error parsing line line.";
   }
 }

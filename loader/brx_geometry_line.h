@@ -5,43 +5,39 @@
 #include <cstdint>
 
 #include "foundation/vec3.h"
-#include "loader/brx_draw_line.h"
+#include "loader/brx_line.h"
 
-/// Base of the geometry lines, types 2 to 5: a colour number and a fixed number of points.
-class BRXGeometryLine : public BRXDrawLine {
+/// What a geometry line (types 2 to 5) says: a colour number and a fixed number of points, read
+/// from its text when asked. A model keeps only the text of its geometry lines (see BRXLineTable).
+class BRXGeometryLine {
  public:
-  /// How many points the line type has.
-  virtual int pointCount() const = 0;
-  /// The pointCount() points, or null before a successful parse.
-  virtual const Vec3* getPoints() const;
-  /// The control points of a conditional line; null for the other types.
-  virtual const Vec3* getControlPoints() const;
-  /// The colour number as written in the line.
-  virtual int32_t getColorNumber() const;
+  /// Reads TEXT, a line of TYPE (2 to 5): the line type, the colour number and the numbers of the
+  /// points, as the C library's formatted input reads them. False, with no points, when the text
+  /// holds too few of them; getErrorMessage then tells the report.
+  bool read(BRXLineType type, const char* text);
 
- protected:
-  /// The most numbers a geometry line carries: four points, or two points and two control points.
+  BRXLineType getLineType() const { return type; }
+  /// How many points the line type has: 2, 3, 4, and 2 for a conditional line.
+  int pointCount() const;
+  /// The pointCount() points, or null after a read that failed.
+  const Vec3* getPoints() const { return valid ? storage.data() : nullptr; }
+  /// The two control points of a conditional line; null for the other types and after a read that
+  /// failed.
+  const Vec3* getControlPoints() const;
+  /// The colour number as written in the line, as far as it was read.
+  int32_t getColorNumber() const { return colorNumber; }
+  /// The message of the report of a read that failed, for the line type.
+  const char* getErrorMessage() const;
+
+ private:
+  // The most numbers a geometry line carries: four points, or two points and two control points.
   static const int kMaxFloats = 12;
   static const int kMaxPoints = kMaxFloats / 3;
 
-  BRXGeometryLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena);
-  /// Holds the points of SOURCE, if it has any.
-  BRXGeometryLine(const BRXGeometryLine& source);
-  ~BRXGeometryLine() override = default;
-
-  /// Reads the line type, the colour number and FLOATCOUNT numbers into FLOATS and stores the
-  /// points; on a short read marks the line invalid, records MESSAGE, returns false.
-  bool readPoints(int floatCount, const char* message, float* floats);
-  /// Stores COUNT points, taken three numbers at a time from FLOATS, in the line's own room for
-  /// points from slot FIRST on.
-  void storePoints(const float* floats, int first, int count);
-  /// Where the points stored from slot FIRST on lie, once a parse has stored them; else null.
-  const Vec3* storedPoints(int first) const { return hasPoints ? &storage[first] : nullptr; }
-
- private:
-  // A line's few points live in the line itself, once parsed.
-  bool hasPoints;
-  int32_t colorNumber;
+  BRXLineType type = BRXLineTypeLine;
+  bool valid = false;
+  int32_t colorNumber = 0;
+  // A conditional line's control points follow the points of its edge.
   std::array<Vec3, kMaxPoints> storage;
 };
 

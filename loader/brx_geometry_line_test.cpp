@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/named_rows_testing.h"
-#include "loader/brx_conditional_line.h"
-#include "loader/brx_line_testing.h"
+#include "loader/brx_line_table.h"
+#include "loader/brx_model.h"
 #include "loader/brx_model_testing.h"
 #include "loader/library_archive_testing.h"
 
@@ -39,30 +39,24 @@ void PrintTo(const GeometryCase& row, std::ostream* out) { *out << row.name; }
 
 class GeometryLineTest : public ::testing::TestWithParam<GeometryCase> {};
 
-TEST_P(GeometryLineTest, ParsesColourAndPointsOrReportsTheClassMessage) {
+TEST_P(GeometryLineTest, ReadsColourAndPointsOrTellsTheClassMessage) {
   const GeometryCase& row = GetParam();
-  LineTestBench bench;
-  BRXLine* line = bench.make(row.text, 5);
-  ASSERT_GE(line->getLineType(), BRXLineTypeLine);
-  ASSERT_LE(line->getLineType(), BRXLineTypeConditionalLine);
-  BRXGeometryLine* geometry = static_cast<BRXGeometryLine*>(line);
-  const bool parsed = geometry->parse();
-  EXPECT_EQ(row.message == nullptr, parsed);
-  EXPECT_EQ(parsed, geometry->isValid());
-  if (!parsed) {
-    ASSERT_NE(nullptr, geometry->getError());
-    EXPECT_EQ(BRXErrorParse, geometry->getError()->getType());
-    EXPECT_STREQ(row.message, geometry->getError()->getMessage());
-    EXPECT_STREQ(row.text, geometry->getError()->getLineText());
-    EXPECT_EQ(5, geometry->getError()->getLineNumber());
-    EXPECT_EQ(nullptr, geometry->getPoints());
-    EXPECT_EQ(nullptr, geometry->getControlPoints());
+  const BRXLineType type = BRXLine::typeOf(row.text);
+  ASSERT_GE(type, BRXLineTypeLine);
+  ASSERT_LE(type, BRXLineTypeConditionalLine);
+  BRXGeometryLine geometry;
+  const bool read = geometry.read(type, row.text);
+  EXPECT_EQ(row.message == nullptr, read);
+  EXPECT_EQ(type, geometry.getLineType());
+  if (!read) {
+    EXPECT_STREQ(row.message, geometry.getErrorMessage());
+    EXPECT_EQ(nullptr, geometry.getPoints());
+    EXPECT_EQ(nullptr, geometry.getControlPoints());
     return;
   }
-  EXPECT_EQ(nullptr, geometry->getError());
-  EXPECT_EQ(row.colorNumber, geometry->getColorNumber());
-  EXPECT_EQ(row.points, pointsOf(geometry->getPoints(), geometry->pointCount()));
-  EXPECT_EQ(row.controlPoints, pointsOf(geometry->getControlPoints(), 2));
+  EXPECT_EQ(row.colorNumber, geometry.getColorNumber());
+  EXPECT_EQ(row.points, pointsOf(geometry.getPoints(), geometry.pointCount()));
+  EXPECT_EQ(row.controlPoints, pointsOf(geometry.getControlPoints(), 2));
 }
 
 const GeometryCase kGeometryCases[] = {
@@ -96,46 +90,16 @@ const GeometryCase kGeometryCases[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, GeometryLineTest, ::testing::ValuesIn(kGeometryCases), RowName());
 
 TEST(GeometryLineCountsTest, EachClassHasItsNumberOfPoints) {
-  LineTestBench bench;
   const struct {
-    const char* text;
+    BRXLineType type;
     int points;
-  } rows[] = {{"2", 2}, {"3", 3}, {"4", 4}, {"5", 2}};
+  } rows[] = {{BRXLineTypeLine, 2}, {BRXLineTypeTriangle, 3}, {BRXLineTypeQuad, 4}, {BRXLineTypeConditionalLine, 2}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.text);
-    EXPECT_EQ(row.points, static_cast<BRXGeometryLine*>(bench.make(row.text))->pointCount());
+    SCOPED_TRACE(row.type);
+    BRXGeometryLine geometry;
+    geometry.read(row.type, "");
+    EXPECT_EQ(row.points, geometry.pointCount());
   }
-  EXPECT_EQ(2, static_cast<BRXConditionalLine*>(bench.make("5"))->controlPointCount());
-}
-
-TEST(GeometryLineCopyTest, CopyOwnsEqualPointsAndControlPoints) {
-  LineTestBench bench;
-  for (const char* text : {"2 24 0 0 0 10 0 0", "3 16 0 0 0 1 0 0 0 1 0", "4 4 0 0 0 1 0 0 1 1 0 0 1 0",
-                           "5 24 0 0 0 1 0 0 0 1 0 0 -1 0"}) {
-    SCOPED_TRACE(text);
-    BRXGeometryLine* line = static_cast<BRXGeometryLine*>(bench.make(text));
-    ASSERT_TRUE(line->parse());
-    BRXGeometryLine* copy = bench.keep(static_cast<BRXGeometryLine*>(line->copy()));
-    EXPECT_EQ(line->getLineType(), copy->getLineType());
-    EXPECT_EQ(line->getColorNumber(), copy->getColorNumber());
-    EXPECT_NE(line->getPoints(), copy->getPoints());
-    EXPECT_EQ(pointsOf(line->getPoints(), line->pointCount()),
-              pointsOf(copy->getPoints(), copy->pointCount()));
-    EXPECT_EQ(pointsOf(line->getControlPoints(), 2), pointsOf(copy->getControlPoints(), 2));
-    if (line->getControlPoints() != nullptr) {
-      EXPECT_NE(line->getControlPoints(), copy->getControlPoints());
-    }
-  }
-}
-
-TEST(GeometryLineCopyTest, CopyOfUnparsedLineHasNoPoints) {
-  LineTestBench bench;
-  BRXGeometryLine* line = static_cast<BRXGeometryLine*>(bench.make("5 24 0 0 0 1 0 0 0 1 0 0 -1 0"));
-  BRXGeometryLine* copy = bench.keep(static_cast<BRXGeometryLine*>(line->copy()));
-  EXPECT_EQ(nullptr, copy->getPoints());
-  EXPECT_EQ(nullptr, copy->getControlPoints());
-  EXPECT_TRUE(copy->parse());
-  EXPECT_EQ(1.0f, copy->getPoints()[1].x);
 }
 
 // A running digest of values, in the order given: the values themselves are not kept.
@@ -168,9 +132,9 @@ class Digest {
 
 // What the loader tells of every geometry line of the complete library, file by file in the
 // archive's order, as its file is read into a model: each line's number, type, colour number and
-// validity, then its points and control points or its error. The digest was taken from the loader
-// that stored the points of every line as it parsed it; any later way of keeping lines must tell
-// the same, to the bit.
+// validity, then its points and control points or its report. The digest was taken from the loader
+// that made an object of every line and stored its points as it parsed it; any later way of
+// keeping lines must tell the same, to the bit.
 TEST(GeometryLineLibraryTest, EveryGeometryLineOfTheCompleteLibraryTellsWhatItAlwaysHas) {
   const std::string archive = completeLibraryArchive();
   if (archive.empty()) GTEST_SKIP() << "no archive of the complete library";
@@ -184,24 +148,25 @@ TEST(GeometryLineLibraryTest, EveryGeometryLineOfTheCompleteLibraryTellsWhatItAl
     BRXModel* model = new BRXModel();
     model->setFilename("file.dat");
     ASSERT_TRUE(model->read(std::fopen(path.c_str(), "rb")));
-    TypedObjectArray<BRXLine>* objects = model->getLineObjects();
-    for (uint32_t i = 0; i < objects->getCount(); ++i) {
-      BRXLine* line = objects->objectAtIndex(i);
-      const BRXLineType type = line->getLineType();
+    const BRXLines read = model->getLines();
+    for (uint32_t i = 0; i < read.getCount(); ++i) {
+      const BRXLineType type = read.getType(i);
       if (type < BRXLineTypeLine || type > BRXLineTypeConditionalLine) continue;
       ++lines;
-      BRXGeometryLine* geometry = static_cast<BRXGeometryLine*>(line);
-      const bool valid = geometry->parse();
-      digest.add(line->getLineNumber());
+      EXPECT_EQ(nullptr, read.getObject(i));
+      BRXGeometryLine geometry;
+      const bool valid = geometry.read(type, read.getText(i));
+      digest.add(read.getLineNumber(i));
       digest.add(static_cast<int32_t>(type));
-      digest.add(geometry->getColorNumber());
+      digest.add(geometry.getColorNumber());
       digest.add(valid);
       if (valid) {
-        digest.addPoints(geometry->getPoints(), geometry->pointCount());
-        digest.addPoints(geometry->getControlPoints(), 2);
+        digest.addPoints(geometry.getPoints(), geometry.pointCount());
+        digest.addPoints(geometry.getControlPoints(), 2);
       } else {
-        digest.addText(geometry->getError()->getMessage());
-        digest.add(static_cast<int32_t>(geometry->getError()->getLevel()));
+        // Reported as a warning, as a line's report is unless it says otherwise.
+        digest.addText(geometry.getErrorMessage());
+        digest.add(static_cast<int32_t>(LevelWarning));
       }
     }
     model->release();

@@ -7,13 +7,9 @@
 #include "foundation/string_utils.h"
 #include "loader/brx_blank_line.h"
 #include "loader/brx_comment_line.h"
-#include "loader/brx_conditional_line.h"
-#include "loader/brx_line_line.h"
 #include "loader/brx_line_scanner.h"
 #include "loader/brx_model.h"
 #include "loader/brx_model_line.h"
-#include "loader/brx_quad_line.h"
-#include "loader/brx_triangle_line.h"
 #include "loader/brx_unparsed_line.h"
 
 namespace {
@@ -36,15 +32,6 @@ int32_t leadingInteger(const char* line) {
   return code;
 }
 
-// The class of line that LINE makes. Only the leading integer decides it; whether the rest fits is
-// for parse to find out.
-BRXLineType typeOf(const char* line) {
-  if (line == nullptr || line[0] == '\0') return BRXLineTypeBlank;
-  const int32_t code = leadingInteger(line);
-  if (code >= BRXLineTypeComment && code <= BRXLineTypeConditionalLine) return static_cast<BRXLineType>(code);
-  return consistsOfBlanks(line) ? BRXLineTypeBlank : BRXLineTypeUnparsed;
-}
-
 // A new line of class LINECLASS, in ARENA when one is given.
 template <typename LineClass>
 BRXLine* make(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena) {
@@ -54,6 +41,13 @@ BRXLine* make(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena*
 }
 
 }  // namespace
+
+BRXLineType BRXLine::typeOf(const char* line) {
+  if (line == nullptr || line[0] == '\0') return BRXLineTypeBlank;
+  const int32_t code = leadingInteger(line);
+  if (code >= BRXLineTypeComment && code <= BRXLineTypeConditionalLine) return static_cast<BRXLineType>(code);
+  return consistsOfBlanks(line) ? BRXLineTypeBlank : BRXLineTypeUnparsed;
+}
 
 BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena,
                              BRXLineType* type) {
@@ -65,13 +59,10 @@ BRXLine* BRXLine::createLine(BRXModel* ownerModel, const char* line, int32_t lin
     case BRXLineTypeModel:
       return make<BRXModelLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeLine:
-      return make<BRXLineLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeTriangle:
-      return make<BRXTriangleLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeQuad:
-      return make<BRXQuadLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeConditionalLine:
-      return make<BRXConditionalLine>(ownerModel, line, lineNumber, arena);
+      return nullptr;
     case BRXLineTypeBlank:
       return make<BRXBlankLine>(ownerModel, line, lineNumber, arena);
     case BRXLineTypeUnparsed:

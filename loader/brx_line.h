@@ -23,14 +23,19 @@ enum BRXLineType : int32_t {
   BRXLineTypeUnparsed = 7,
 };
 
-/// One physical line of a model file, owned by its model's line array; the subclass is chosen by
-/// the line's leading number and interprets the text in parse.
+/// One line of a model file that the tool interprets, owned by its file's line table: every line
+/// but a geometry line (types 2 to 5), of which the table keeps the text alone (see
+/// BRXGeometryLine). The subclass is chosen by the line's leading number and interprets the text
+/// in parse.
 class BRXLine : public RefObject {
  public:
-  /// A new line (count 1, owned by the caller) of the class that the leading integer of LINE
-  /// selects; only a comment line looks further into the text. The line copies LINE; given an
-  /// ARENA that holds LINE, it is placed in the arena beside its text instead, and retains it.
-  /// TYPE, when given, gets the line's getLineType.
+  /// The kind of line that LINE is. Only the leading integer decides it, or, where there is none,
+  /// whether the rest is blank; whether the rest fits is for parse to find out.
+  static BRXLineType typeOf(const char* line);
+  /// A new line (count 1, owned by the caller) of the class that typeOf(LINE) selects; null for a
+  /// geometry line, which has no object. The line copies LINE; given an ARENA that holds LINE, it
+  /// is placed in the arena beside its text instead, and retains it. TYPE, when given, gets
+  /// typeOf(LINE).
   static BRXLine* createLine(BRXModel* ownerModel, const char* line, int32_t lineNumber,
                              Arena* arena = nullptr, BRXLineType* type = nullptr);
 

@@ -6,6 +6,7 @@
 
 #include "foundation/named_rows_testing.h"
 #include "foundation/string_array.h"
+#include "loader/brx_geometry_line.h"
 #include "loader/brx_line_testing.h"
 
 namespace {
@@ -24,6 +25,12 @@ TEST_P(CreateLineTest, LeadingIntegerSelectsTheClass) {
   const ClassifyCase& row = GetParam();
   LineTestBench bench;
   BRXLine* line = bench.make(row.text, 12);
+  EXPECT_EQ(row.type, BRXLine::typeOf(row.text));
+  if (row.type >= BRXLineTypeLine && row.type <= BRXLineTypeConditionalLine) {
+    EXPECT_EQ(nullptr, line) << "a geometry line has no object";
+    return;
+  }
+  ASSERT_NE(nullptr, line);
   EXPECT_EQ(row.type, line->getLineType());
   EXPECT_EQ(row.type >= BRXLineTypeModel && row.type <= BRXLineTypeConditionalLine, line->isDrawingLine());
   EXPECT_STREQ(row.text, line->getLine());
@@ -40,7 +47,9 @@ TEST_P(CreateLineTest, TellsTheTypeItChose) {
   BRXLineType chosen = row.type == BRXLineTypeBlank ? BRXLineTypeUnparsed : BRXLineTypeBlank;
   BRXLine* line = bench.keep(BRXLine::createLine(bench.owner, row.text, 3, nullptr, &chosen));
   EXPECT_EQ(row.type, chosen);
-  EXPECT_EQ(line->getLineType(), chosen);
+  if (line != nullptr) {
+    EXPECT_EQ(line->getLineType(), chosen);
+  }
 }
 
 const ClassifyCase kClassifyCases[] = {
@@ -105,7 +114,7 @@ TEST(BRXLineTest, SecondErrorReplacesAndReleasesTheFirst) {
 
 TEST(BRXLineTest, MultiLineMessageKeepsFirstLineAndFurtherLinesAsDetails) {
   LineTestBench bench;
-  BRXLine* line = bench.make("3 16 0 0 0");
+  BRXLine* line = bench.make("6 16 0 0 0");
   line->setError(BRXErrorBFCError, "First.\nSecond.\nThird.\r\n");
   const BRXLoadError* error = line->getError();
   ASSERT_NE(nullptr, error);
@@ -118,8 +127,7 @@ TEST(BRXLineTest, MultiLineMessageKeepsFirstLineAndFurtherLinesAsDetails) {
 }
 
 TEST(BRXLineTest, ClearLineDropsTheTextAndLaterParsesFailCleanly) {
-  for (const char* text : {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", "2 24 0 0 0 1 0 0",
-                           "5 24 0 0 0 1 0 0 0 1 0 0 -1 0", "0 BFC CERTIFY"}) {
+  for (const char* text : {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat", "0 BFC CERTIFY"}) {
     SCOPED_TRACE(text);
     LineTestBench bench;
     BRXLine* line = bench.make(text);
@@ -130,7 +138,7 @@ TEST(BRXLineTest, ClearLineDropsTheTextAndLaterParsesFailCleanly) {
 }
 
 TEST(BRXLineTest, CopySharesTheErrorAndDuplicatesTheText) {
-  for (const char* text : {"", "6 a b", "0 FILE a.ldr", "1 16 0 0 0", "2 24", "3 1", "4 1", "5 1"}) {
+  for (const char* text : {"", "6 a b", "0 FILE a.ldr", "1 16 0 0 0"}) {
     SCOPED_TRACE(text);
     LineTestBench bench;
     BRXLine* line = bench.make(text, 9);
@@ -170,6 +178,11 @@ TEST(BRXLineTest, ArbitraryBytesNeverCrashAnyLineType) {
     SCOPED_TRACE(text.substr(0, 40));
     LineTestBench bench;
     BRXLine* line = bench.make(text.c_str());
+    if (line == nullptr) {
+      BRXGeometryLine geometry;
+      EXPECT_EQ(geometry.read(BRXLine::typeOf(text.c_str()), text.c_str()), geometry.getPoints() != nullptr);
+      continue;
+    }
     const bool parsed = line->parse();
     EXPECT_EQ(parsed, line->getError() == nullptr);
     line->print(0);

@@ -44,13 +44,13 @@ class LineTestBench {
  public:
   LineTestBench() : owner(new FakeOwnerModel) {}
   ~LineTestBench() {
-    for (BRXLine* line : lines) line->release();
+    for (BRXLine* line : lines) releaseObject(line);
     owner->release();
   }
   LineTestBench(const LineTestBench&) = delete;
   LineTestBench& operator=(const LineTestBench&) = delete;
 
-  /// A line made from TEXT by createLine, owned by the bench.
+  /// A line made from TEXT by createLine, owned by the bench; null for a geometry line.
   BRXLine* make(const char* text, int32_t lineNumber = 1) {
     return keep(BRXLine::createLine(owner, text, lineNumber));
   }

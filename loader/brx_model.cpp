@@ -13,6 +13,8 @@
 #include "loader/brx_comment_line.h"
 #include "loader/brx_draw_line.h"
 #include "loader/brx_file_text.h"
+#include "loader/brx_geometry_line.h"
+#include "loader/brx_line_table.h"
 #include "loader/brx_root_model.h"
 
 namespace {
@@ -32,7 +34,9 @@ BRXModel::BRXModel()
       sections(nullptr),
       sectionName(nullptr),
       sectionNameLength(0),
-      lineObjects(nullptr),
+      lineTable(nullptr),
+      firstLine(0),
+      lineCount(0),
       rootModel(nullptr),
       ownLineCount(0),
       currentSection(nullptr),
@@ -65,7 +69,9 @@ BRXModel::BRXModel(const BRXModel& source)
       sections(retainObject(source.sections)),
       sectionName(duplicateString(source.sectionName)),
       sectionNameLength(lengthOf(sectionName)),
-      lineObjects(source.lineObjects != nullptr ? source.lineObjects->copy() : nullptr),
+      lineTable(source.lineTable != nullptr ? static_cast<BRXLineTable*>(source.lineTable->copy()) : nullptr),
+      firstLine(source.firstLine),
+      lineCount(source.lineCount),
       passedModelLines(source.passedModelLines),
       rootModel(source.rootModel),
       ownLineCount(source.ownLineCount),
@@ -160,32 +166,35 @@ void BRXModel::print(int indent) {
   printIndented(indent, "BRXModel%s%s: %s\n", part ? " (Part)" : "", certification,
                 filename == nullptr ? "<Unknown>" : filename);
   // A model that refers to itself, directly or around a cycle, is listed but not entered again.
-  if (lineObjects == nullptr || printing) {
+  if (lineTable == nullptr || printing) {
     return;
   }
   printing = true;
-  for (uint32_t i = 0; i < lineObjects->getCount(); ++i) {
-    lineObjects->objectAtIndex(i)->print(indent + 1);
+  const BRXLines lines = getLines();
+  for (uint32_t i = 0; i < lines.getCount(); ++i) {
+    if (BRXLine* line = lines.getObject(i)) line->print(indent + 1);
   }
   printing = false;
 }
 
 bool BRXModel::parse() {
   passedModelLines.clear();
-  if (lineObjects == nullptr) {
-    return true;
-  }
-  const uint32_t count = lineObjects->getCount();
-  for (uint32_t i = 0; i < count; ++i) {
-    BRXLine* line = lineObjects->objectAtIndex(i);
-    const BRXLineType type = line->getLineType();
-    bool invertNextApplies = line->isDrawingLine();
-    if (!line->parse()) {
+  const BRXLines lines = getLines();
+  const bool checks = checksGeometry();
+  for (uint32_t i = 0; i < lines.getCount(); ++i) {
+    const BRXLineType type = lines.getType(i);
+    BRXLine* line = lines.getObject(i);
+    const bool drawing = type >= BRXLineTypeModel && type <= BRXLineTypeConditionalLine;
+    if (line == nullptr) {
+      if (checks) checkGeometryLine(lines, i, type);
+    } else if (!line->parse()) {
       postToCenter(line->getError());
     }
-    if (invertNextApplies) {
+    if (drawing) {
       actionSeen = true;
-      static_cast<BRXDrawLine*>(line)->stampBFCState(bfcCertify, bfcClip, bfcWindingCCW, bfcInvertNext);
+      if (line != nullptr) {
+        static_cast<BRXDrawLine*>(line)->stampBFCState(bfcCertify, bfcClip, bfcWindingCCW, bfcInvertNext);
+      }
     }
     if (type == BRXLineTypeComment) {
       const int32_t skip = handleComment(static_cast<int32_t>(i), static_cast<BRXCommentLine*>(line));
@@ -197,22 +206,32 @@ bool BRXModel::parse() {
       bfcInvertNext = false;
       passedModelLines.push_back(i);
     }
-    if (invertNextApplies && bfcInvertNext) {
-      dropInvertNext(line);
+    if (drawing && bfcInvertNext) {
+      dropInvertNext(lines.getText(i), lines.getLineNumber(i));
     }
   }
   return true;
 }
 
+void BRXModel::checkGeometryLine(const BRXLines& lines, uint32_t index, BRXLineType type) {
+  BRXGeometryLine geometry;
+  if (!geometry.read(type, lines.getText(index))) {
+    raiseErrorOnLine(BRXErrorParse, lines.getText(index), lines.getLineNumber(index), "%s",
+                     geometry.getErrorMessage());
+  }
+}
+
 void BRXModel::releaseLines() {
-  releaseObject(lineObjects);
-  lineObjects = nullptr;
+  releaseObject(lineTable);
+  lineTable = nullptr;
+  firstLine = 0;
+  lineCount = 0;
   passedModelLines.clear();
 }
 
-bool BRXModel::wantsLowResStuds() { return rootModel != nullptr && rootModel->lowResStuds; }
+BRXLines BRXModel::getLines() const { return lineTable == nullptr ? BRXLines() : BRXLines(lineTable, firstLine, lineCount); }
 
-TypedObjectArray<BRXLine>* BRXModel::getLineObjects() { return lineObjects; }
+bool BRXModel::wantsLowResStuds() { return rootModel != nullptr && rootModel->lowResStuds; }
 
 int32_t BRXModel::getOwnLineCount() { return ownLineCount; }
 
@@ -232,13 +251,7 @@ bool BRXModel::read(std::FILE* file, const platform::FileFacts* facts) {
     fileIdentity = facts->identity;
     identified = true;
   }
-  // The lines are gathered first, so that the line array is made once with room for exactly them,
-  // in the arena beside them. The buffer they are gathered in is kept for the next file, unless a
-  // file of very many lines made it large.
-  constexpr std::size_t kSpareLines = std::size_t(1) << 16;
-  static std::vector<BRXLine*> spare;
-  std::vector<BRXLine*> lines = std::move(spare);
-  lines.clear();
+  BRXLineTable::Builder lines(text->getBytes(), arena);
   int32_t lineNumber = 0;
   bool continuing = false;
   bool loneCarriageReturnSeen = false;
@@ -246,8 +259,11 @@ bool BRXModel::read(std::FILE* file, const platform::FileFacts* facts) {
   while (text->nextPiece(&piece)) {
     BRXLineType type = BRXLineTypeBlank;
     BRXLine* line = BRXLine::createLine(this, piece.text, ++lineNumber, arena, &type);
-    line->setContinuation(continuing);
-    line->setCutShort(piece.continues);
+    if (line != nullptr) {
+      line->setContinuation(continuing);
+      line->setCutShort(piece.continues);
+    }
+    lines.add(piece.text, piece.length, type, continuing, piece.continues, line);
     continuing = piece.continues;
     if (!loneCarriageReturnSeen && piece.loneCarriageReturn) {
       loneCarriageReturnSeen = true;
@@ -260,17 +276,14 @@ bool BRXModel::read(std::FILE* file, const platform::FileFacts* facts) {
     if (type == BRXLineTypeComment) {
       noteComment(static_cast<BRXCommentLine*>(line));
     }
-    lines.push_back(line);
   }
-  const uint32_t lineCount = static_cast<uint32_t>(lines.size());
-  void** lineBlock = static_cast<void**>(arena->allocate(lineCount * sizeof(void*), alignof(void*)));
-  lineObjects = new TypedObjectArray<BRXLine>(lineBlock, lineCount, arena);
-  for (BRXLine* line : lines) lineObjects->adoptObject(line);
-  if (lines.capacity() <= kSpareLines) spare = std::move(lines);
+  lineTable = lines.make();
+  firstLine = 0;
+  lineCount = lineTable->getCount();
   text->release();
   arena->release();
   if (ownLineCount == 0) {
-    ownLineCount = static_cast<int32_t>(lineObjects->getCount());
+    ownLineCount = static_cast<int32_t>(lineCount);
   }
   currentSection = nullptr;
   if (error == EFBIG) {
@@ -293,6 +306,8 @@ Dictionary* BRXModel::getSubModelCache() {
   if (rootModel->subModelCache == nullptr) rootModel->subModelCache = new Dictionary(0);
   return rootModel->subModelCache;
 }
+
+bool BRXModel::checksGeometry() const { return rootModel == nullptr || rootModel->geometryChecked; }
 
 bool BRXModel::wantsSectionsPerFile() { return rootModel != nullptr && rootModel->sectionsPerFile; }
 

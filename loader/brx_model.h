@@ -13,11 +13,13 @@
 #include "foundation/ref_object.h"
 #include "foundation/typed_object_array.h"
 #include "loader/brx_line.h"
+#include "loader/brx_lines.h"
 #include "loader/brx_load_error.h"
 
 class Alert;
 class Arena;
 class BRXCommentLine;
+class BRXLineTable;
 class BRXRootModel;
 class Dictionary;
 
@@ -29,7 +31,8 @@ enum BRXBFCCertify : int32_t {
 };
 
 /// One model file in memory: its lines in file order, where it was read from, and its part, MPD
-/// and BFC state. Loading reads every line, then parses them in one pass, which loads sub-models.
+/// and BFC state. Loading reads every line, then parses them in one pass, which loads sub-models
+/// and posts the reports of the lines as it meets them, in file order.
 ///
 /// Where it is implemented (the declarations below keep their own order):
 ///   brx_model.cpp                copying, colours, names, reading a file and the per-line pass,
@@ -84,8 +87,8 @@ class BRXModel : public RefObject {
       KNOBFLIP_PRINTF_FORMAT(4);
   virtual BRXLoadError* makeLineErrorV(BRXErrorType type, BRXLine* line, const char* format,
                                        va_list arguments);
-  /// Every line of the file (null until read); not retained for the caller.
-  virtual TypedObjectArray<BRXLine>* getLineObjects();
+  /// Every line of the file, or of the section; none until read, and none once released.
+  BRXLines getLines() const;
   /// How many leading lines belong to this model itself (in an MPD file, its own section).
   virtual int32_t getOwnLineCount();
   /// The positions in getLineObjects, ascending, of the model lines that this model's pass went
@@ -113,6 +116,9 @@ class BRXModel : public RefObject {
   /// Builds an error about LINE, posts it and releases it.
   virtual void raiseLineError(BRXErrorType type, BRXLine* line, const char* format, ...)
       KNOBFLIP_PRINTF_FORMAT(4);
+  /// Builds an error about the line LINENUMBER, of text LINETEXT, posts it and releases it.
+  void raiseErrorOnLine(BRXErrorType type, const char* lineText, int32_t lineNumber, const char* format, ...)
+      KNOBFLIP_PRINTF_FORMAT(5);
   /// Posts ALERT through the alert center; nothing for null. A load error of level error marks the
   /// tree incomplete.
   void postToCenter(Alert* alert);
@@ -124,6 +130,9 @@ class BRXModel : public RefObject {
   /// never one of another file, and a "0 NOFILE" line ends a section. Otherwise every section is a
   /// sub-model of the whole tree. The root model's setting.
   bool wantsSectionsPerFile();
+  /// Whether the pass reads every geometry line, to report those it cannot read: the root model's
+  /// setting; always outside any tree.
+  bool checksGeometry() const;
   /// Notes that part of the tree could not be loaded, so that a correction of it is incomplete.
   void markTreeIncomplete();
   /// Whether the tree meets the unreadable file PATH for the first time; true outside any tree.
@@ -198,7 +207,11 @@ class BRXModel : public RefObject {
   Dictionary* sections;
   char* sectionName;
   std::size_t sectionNameLength;
-  TypedObjectArray<BRXLine>* lineObjects;
+  // The lines of the file, shared by the file's model and the models of its sections: this model's
+  // are the LINECOUNT lines from FIRSTLINE on. Null until read.
+  BRXLineTable* lineTable;
+  uint32_t firstLine;
+  uint32_t lineCount;
   std::vector<uint32_t> passedModelLines;
   // The root of the tree the model is part of, which answers what the models of a tree share; null
   // outside any tree.
@@ -230,8 +243,11 @@ class BRXModel : public RefObject {
  private:
   /// Releases the lines.
   void releaseLines();
-  /// Reports that a pending INVERTNEXT reached LINE, which cannot take it, and forgets it.
-  void dropInvertNext(BRXLine* line);
+  /// Reports that a pending INVERTNEXT reached the line LINENUMBER, of text TEXT, which cannot take
+  /// it, and forgets it.
+  void dropInvertNext(const char* text, int32_t lineNumber);
+  /// Reads the geometry line at INDEX of LINES, of TYPE, and reports it when it cannot be read.
+  void checkGeometryLine(const BRXLines& lines, uint32_t index, BRXLineType type);
   /// The certification step of a BFC command, with its reports.
   void certifyFrom(BRXCommentLine* line);
   /// The clipping, winding and INVERTNEXT words of a BFC command in a certified model.

@@ -15,8 +15,8 @@ constexpr int kMessageBufferSize = 1024;
 
 // Formats the message, strips its line end and splits it: the first line becomes the message, the
 // further lines (if any) the error's extra information.
-BRXLoadError* buildError(BRXErrorType type, const char* filename, BRXLine* line, const char* format,
-                         va_list arguments) {
+BRXLoadError* buildError(BRXErrorType type, const char* filename, const char* lineText, int32_t lineNumber,
+                         const char* format, va_list arguments) {
   char message[kMessageBufferSize];
   std::vsnprintf(message, sizeof message, format, arguments);
   trimLineEnd(message);
@@ -33,8 +33,7 @@ BRXLoadError* buildError(BRXErrorType type, const char* filename, BRXLine* line,
   if (split != nullptr) {
     freeStringList(split, pieces);
   }
-  BRXLoadError* error = new BRXLoadError(type, message, filename, line == nullptr ? nullptr : line->getLine(),
-                                         line == nullptr ? -1 : line->getLineNumber(), details);
+  BRXLoadError* error = new BRXLoadError(type, message, filename, lineText, lineNumber, details);
   releaseObject(details);
   return error;
 }
@@ -50,7 +49,7 @@ BRXLoadError* BRXModel::makeError(BRXErrorType type, const char* format, ...) {
 }
 
 BRXLoadError* BRXModel::makeErrorV(BRXErrorType type, const char* format, va_list arguments) {
-  return buildError(type, filename, nullptr, format, arguments);
+  return buildError(type, filename, nullptr, -1, format, arguments);
 }
 
 BRXLoadError* BRXModel::makeLineError(BRXErrorType type, BRXLine* line, const char* format, ...) {
@@ -63,7 +62,8 @@ BRXLoadError* BRXModel::makeLineError(BRXErrorType type, BRXLine* line, const ch
 
 BRXLoadError* BRXModel::makeLineErrorV(BRXErrorType type, BRXLine* line, const char* format,
                                        va_list arguments) {
-  return buildError(type, filename, line, format, arguments);
+  return buildError(type, filename, line == nullptr ? nullptr : line->getLine(),
+                    line == nullptr ? -1 : line->getLineNumber(), format, arguments);
 }
 
 void BRXModel::raiseError(BRXErrorType type, const char* format, ...) {
@@ -79,6 +79,16 @@ void BRXModel::raiseLineError(BRXErrorType type, BRXLine* line, const char* form
   va_list arguments;
   va_start(arguments, format);
   BRXLoadError* error = makeLineErrorV(type, line, format, arguments);
+  va_end(arguments);
+  postToCenter(error);
+  error->release();
+}
+
+void BRXModel::raiseErrorOnLine(BRXErrorType type, const char* lineText, int32_t lineNumber, const char* format,
+                                ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  BRXLoadError* error = buildError(type, filename, lineText, lineNumber, format, arguments);
   va_end(arguments);
   postToCenter(error);
   error->release();

@@ -4,6 +4,7 @@
 #include "foundation/dictionary.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_comment_line.h"
+#include "loader/brx_lines.h"
 #include "loader/brx_model.h"
 #include "loader/brx_section_key.h"
 
@@ -28,13 +29,14 @@ std::string cacheKeyOf(std::string name) {
   return name;
 }
 
-bool isSectionStart(BRXLine* line) {
-  return line->getLineType() == BRXLineTypeComment &&
-         static_cast<BRXCommentLine*>(line)->getSectionName(nullptr, 0);
+bool isSectionStart(const BRXLines& lines, uint32_t index) {
+  return lines.getType(index) == BRXLineTypeComment &&
+         static_cast<BRXCommentLine*>(lines.getObject(index))->getSectionName(nullptr, 0);
 }
 
-bool isNoFileLine(BRXLine* line) {
-  return line->getLineType() == BRXLineTypeComment && static_cast<BRXCommentLine*>(line)->isNoFileLine();
+bool isNoFileLine(const BRXLines& lines, uint32_t index) {
+  return lines.getType(index) == BRXLineTypeComment &&
+         static_cast<BRXCommentLine*>(lines.getObject(index))->isNoFileLine();
 }
 
 }  // namespace
@@ -143,11 +145,12 @@ int32_t BRXModel::handleComment(int32_t index, BRXCommentLine* line) {
 
 int32_t BRXModel::linesUpToSectionEnd(int32_t index, bool atNoFile) {
   const bool noFileEnds = atNoFile && wantsSectionsPerFile();
-  const int32_t count = static_cast<int32_t>(lineObjects->getCount());
+  const BRXLines lines = getLines();
+  const int32_t count = static_cast<int32_t>(lines.getCount());
   int32_t end = index + 1;
   while (end < count) {
-    BRXLine* line = lineObjects->objectAtIndex(static_cast<uint32_t>(end));
-    if (isSectionStart(line) || (noFileEnds && isNoFileLine(line))) {
+    if (isSectionStart(lines, static_cast<uint32_t>(end)) ||
+        (noFileEnds && isNoFileLine(lines, static_cast<uint32_t>(end)))) {
       break;
     }
     ++end;
@@ -170,18 +173,17 @@ int32_t BRXModel::handleSectionStart(int32_t index, const char* section) {
   }
   const int32_t sectionLines = linesUpToSectionEnd(index, true);
   BRXModel* sectionModel = sectionModelFor(section);
-  if (sectionModel != nullptr && sectionModel->lineObjects == nullptr) {
+  if (sectionModel != nullptr && sectionModel->lineTable == nullptr) {
     // The lines stay this model's: their sub-file lookups and errors go through this model.
-    sectionModel->lineObjects = new TypedObjectArray<BRXLine>(static_cast<uint32_t>(sectionLines));
-    for (int32_t i = index + 1; i <= index + sectionLines; ++i) {
-      sectionModel->lineObjects->addObject(lineObjects->objectAtIndex(static_cast<uint32_t>(i)));
-    }
+    sectionModel->lineTable = retainObject(lineTable);
+    sectionModel->firstLine = firstLine + static_cast<uint32_t>(index) + 1;
+    sectionModel->lineCount = static_cast<uint32_t>(sectionLines);
     sectionModel->ownLineCount = sectionLines;
     if (!sectionModel->parse()) {
       return -1;
     }
   } else if (sectionModel != nullptr) {
-    raiseLineError(BRXErrorMPD, lineObjects->objectAtIndex(static_cast<uint32_t>(index)),
+    raiseLineError(BRXErrorMPD, getLines().getObject(static_cast<uint32_t>(index)),
                    "MPD sub-file already loaded: ignoring");
   }
   return sectionLines;
@@ -189,7 +191,7 @@ int32_t BRXModel::handleSectionStart(int32_t index, const char* section) {
 
 int32_t BRXModel::handleBFCCommand(BRXCommentLine* line) {
   if (bfcInvertNext) {
-    dropInvertNext(line);
+    dropInvertNext(line->getLine(), line->getLineNumber());
   }
   certifyFrom(line);
   if (bfcCertify == BFCCertifyOn) {
@@ -201,9 +203,9 @@ int32_t BRXModel::handleBFCCommand(BRXCommentLine* line) {
   return 0;
 }
 
-void BRXModel::dropInvertNext(BRXLine* line) {
-  raiseLineError(BRXErrorBFCError, line,
-                 "First action following BFC INVERTNEXT isn't linetype 1.\nIgnoring BFC INVERTNEXT command.");
+void BRXModel::dropInvertNext(const char* text, int32_t lineNumber) {
+  raiseErrorOnLine(BRXErrorBFCError, text, lineNumber,
+                   "First action following BFC INVERTNEXT isn't linetype 1.\nIgnoring BFC INVERTNEXT command.");
   bfcInvertNext = false;
 }
 

@@ -103,17 +103,17 @@ TEST_F(MPDTest, LaterSectionsBecomeSubModelsThatTheFileAndTheTreeFindWithoutADis
   EXPECT_STREQ("main.ldr", b->getFilename());
   EXPECT_STREQ("b.ldr", b->getName());
   EXPECT_EQ(3, b->getOwnLineCount());
-  ASSERT_EQ(3u, b->getLineObjects()->getCount());
-  EXPECT_STREQ("x", b->getLineObjects()->objectAtIndex(1)->getLine());
-  EXPECT_EQ(root, b->getLineObjects()->objectAtIndex(1)->getOwnerModel());
+  ASSERT_EQ(3u, b->getLines().getCount());
+  EXPECT_STREQ("x", b->getLines().getText(1));
+  EXPECT_EQ(root, b->getLines().getObject(1)->getOwnerModel());
   EXPECT_EQ(BFCCertifyOn, b->getBFCCertify());
   EXPECT_FALSE(b->isPart());
 
   BRXModel* c = SubModelAt(SubModelAt(root, 2), 0);
   ASSERT_NE(nullptr, c);
   EXPECT_STREQ("main.ldr", c->getFilename());
-  ASSERT_EQ(1u, c->getLineObjects()->getCount());
-  EXPECT_STREQ("0 c", c->getLineObjects()->objectAtIndex(0)->getLine());
+  ASSERT_EQ(1u, c->getLines().getCount());
+  EXPECT_STREQ("0 c", c->getLines().getText(0));
 }
 
 TEST_F(MPDTest, SectionOfANameAlreadyLoadedIsReportedAndSkipped) {
@@ -164,7 +164,7 @@ TEST_F(MPDTest, SectionNamesAreFoundWithBackslashesReadAsSlashes) {
   EXPECT_STREQ("s/sub.ldr", sub->getName());
   EXPECT_EQ(sub, SubModelAt(root, 2));
   ASSERT_NE(nullptr, SubModelAt(root, 3));
-  EXPECT_STREQ("0 other", SubModelAt(root, 3)->getLineObjects()->objectAtIndex(0)->getLine());
+  EXPECT_STREQ("0 other", SubModelAt(root, 3)->getLines().getText(0));
 }
 
 TEST_F(MPDTest, FileWithOneSectionOwnsAllItsLines) {
@@ -190,8 +190,8 @@ TEST_F(SectionsPerFileTest, ReferenceFindsASectionOfItsOwnFileByItsKeyBeforeAnyF
   EXPECT_TRUE(b->isSection());
   EXPECT_STREQ("b.ldr", b->getSectionName());
   EXPECT_STREQ("main.ldr", b->getFilename());
-  ASSERT_EQ(1u, b->getLineObjects()->getCount());
-  EXPECT_EQ(root, b->getLineObjects()->objectAtIndex(0)->getOwnerModel());
+  ASSERT_EQ(1u, b->getLines().getCount());
+  EXPECT_EQ(root, b->getLines().getObject(0)->getOwnerModel());
   // The file's first name names the file's own model.
   EXPECT_EQ(root, SubModelAt(b, 0));
 
@@ -206,7 +206,7 @@ TEST_F(SectionsPerFileTest, ReferenceFindsASectionOfItsOwnFileByItsKeyBeforeAnyF
   BRXModel* othersB = SubModelAt(other, 1);
   ASSERT_NE(nullptr, othersB);
   EXPECT_NE(b, othersB);
-  EXPECT_STREQ("0 other's b", othersB->getLineObjects()->objectAtIndex(0)->getLine());
+  EXPECT_STREQ("0 other's b", othersB->getLines().getText(0));
   // Its file has no section of that name: the search finds the file.
   ASSERT_NE(nullptr, SubModelAt(other, 2));
   EXPECT_FALSE(SubModelAt(other, 2)->isSection());
@@ -229,8 +229,8 @@ TEST_F(SectionsPerFileTest, NoFileEndsASectionAndWhatFollowsBelongsToNoModel) {
   EXPECT_EQ(3, root->getOwnLineCount());
   BRXModel* b = SubModelAt(root, 2);
   ASSERT_NE(nullptr, b);
-  ASSERT_EQ(1u, b->getLineObjects()->getCount());
-  EXPECT_STREQ("0 b", b->getLineObjects()->objectAtIndex(0)->getLine());
+  ASSERT_EQ(1u, b->getLines().getCount());
+  EXPECT_STREQ("0 b", b->getLines().getText(0));
 }
 
 TEST_F(SectionsPerFileTest, NameDeclaredAgainKeepsItsFirstDeclarationTheFilesOwnNameIncluded) {
@@ -243,7 +243,7 @@ TEST_F(SectionsPerFileTest, NameDeclaredAgainKeepsItsFirstDeclarationTheFilesOwn
       "W MPD error main.ldr:7: MPD sub-file already loaded: ignoring\n",
       postedLoadErrors());
   ASSERT_NE(nullptr, SubModelAt(root, 1));
-  EXPECT_STREQ("0 first", SubModelAt(root, 1)->getLineObjects()->objectAtIndex(0)->getLine());
+  EXPECT_STREQ("0 first", SubModelAt(root, 1)->getLines().getText(0));
 }
 
 TEST_F(SectionsPerFileTest, WithoutTheSettingSectionsStaySubModelsOfTheWholeTree) {

@@ -16,10 +16,9 @@ const std::size_t kPieceLength = 2047;
 // Each stored text with a '+' in front when it continues the text before it.
 std::vector<std::string> piecesOf(BRXModel* model) {
   std::vector<std::string> pieces;
-  TypedObjectArray<BRXLine>* lines = model->getLineObjects();
-  for (uint32_t i = 0; i < lines->getCount(); ++i) {
-    BRXLine* line = lines->objectAtIndex(i);
-    pieces.push_back((line->isContinuation() ? "+" : "") + std::string(line->getLine()));
+  const BRXLines lines = model->getLines();
+  for (uint32_t i = 0; i < lines.getCount(); ++i) {
+    pieces.push_back((lines.isContinuation(i) ? "+" : "") + std::string(lines.getText(i)));
   }
   return pieces;
 }
@@ -77,16 +76,16 @@ TEST_F(ModelFileTextTest, TextEndsAtTheFirstNul) {
 // Lines keep their text in the text of the file they were read from; a line held beyond its
 // model, or cleared, still has it or lets go of it cleanly.
 TEST_F(ModelFileTextTest, LineTextOutlivesTheModelThatReadIt) {
-  Load("0 first\n2 24 0 0 0 1 1 1\r\n" + std::string(kPieceLength, 'a') + "b\n");
+  Load("0 first\n0 second\r\n" + std::string(kPieceLength, 'a') + "b\n");
   ASSERT_TRUE(loaded);
-  TypedObjectArray<BRXLine>* lines = root->getLineObjects();
-  BRXLine* kept[] = {retainObject(lines->objectAtIndex(1)), retainObject(lines->objectAtIndex(2)),
-                     retainObject(lines->objectAtIndex(3))};
-  lines->objectAtIndex(0)->clearLine();
-  EXPECT_EQ(nullptr, lines->objectAtIndex(0)->getLine());
+  const BRXLines lines = root->getLines();
+  BRXLine* kept[] = {retainObject(lines.getObject(1)), retainObject(lines.getObject(2)),
+                     retainObject(lines.getObject(3))};
+  lines.getObject(0)->clearLine();
+  EXPECT_EQ(nullptr, lines.getObject(0)->getLine());
   releaseObject(root);
   root = nullptr;
-  EXPECT_STREQ("2 24 0 0 0 1 1 1", kept[0]->getLine());
+  EXPECT_STREQ("0 second", kept[0]->getLine());
   EXPECT_EQ(std::string(kPieceLength, 'a'), kept[1]->getLine());
   EXPECT_STREQ("b", kept[2]->getLine());
   for (BRXLine* line : kept) line->release();
@@ -96,7 +95,7 @@ TEST_F(ModelFileTextTest, LineTextOutlivesTheModelThatReadIt) {
 TEST_F(ModelFileTextTest, CopiedLinesKeepTheirMark) {
   Load(std::string(2047, ' ') + "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
   ASSERT_TRUE(loaded);
-  BRXLine* piece = root->getLineObjects()->objectAtIndex(1);
+  BRXLine* piece = root->getLines().getObject(1);
   ASSERT_TRUE(piece->isContinuation());
   BRXLine* copy = static_cast<BRXLine*>(piece->copy());
   EXPECT_TRUE(copy->isContinuation());

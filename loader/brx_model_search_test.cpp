@@ -142,7 +142,7 @@ TEST_F(SubModelLookupTest, RegisteringStoresBeforeLoadingAndRemovesAFailedLoad) 
   EXPECT_EQ(section, root->getSubModelCache()->objectForKey("section.ldr"));
   EXPECT_STREQ("Section.ldr", section->getName());
   EXPECT_EQ(root, section->getRootModel());
-  EXPECT_EQ(nullptr, section->getLineObjects());
+  EXPECT_EQ(0u, section->getLines().getCount());
 
   std::FILE* file = std::fopen(folder.write("bad.dat", referenceTo("bad.dat")).c_str(), "rb");
   ASSERT_NE(nullptr, file);

@@ -14,10 +14,10 @@ using ModelLineArrayTest = ModelTreeTest;
 
 std::vector<std::string> lineTexts(BRXModel* model) {
   std::vector<std::string> texts;
-  for (uint32_t i = 0; i < model->getLineObjects()->getCount(); i++) {
-    BRXLine* line = model->getLineObjects()->objectAtIndex(i);
-    texts.push_back(std::to_string(line->getLineNumber()) + ":" + std::to_string(line->getLineType()) + ":" +
-                    line->getLine());
+  const BRXLines lines = model->getLines();
+  for (uint32_t i = 0; i < lines.getCount(); i++) {
+    texts.push_back(std::to_string(lines.getLineNumber(i)) + ":" + std::to_string(lines.getType(i)) + ":" +
+                    lines.getText(i));
   }
   return texts;
 }
@@ -35,8 +35,7 @@ TEST_F(ModelLineArrayTest, KeepsEveryLineInFileOrderWithoutItsLineEnd) {
 TEST_F(ModelLineArrayTest, EmptyFileHasAnEmptyLineArray) {
   Load("");
   ASSERT_TRUE(loaded);
-  ASSERT_NE(nullptr, root->getLineObjects());
-  EXPECT_EQ(0u, root->getLineObjects()->getCount());
+  EXPECT_EQ(0u, root->getLines().getCount());
   EXPECT_EQ(0, root->getOwnLineCount());
 }
 
@@ -55,7 +54,7 @@ TEST_F(ModelPassTest, PostsTheErrorOfEveryLineThatFailsAndGoesOn) {
 }
 
 TEST_F(ModelPassTest, StampsTheBFCStateOnEveryDrawingLineEvenWhenItFailsToParse) {
-  Load("0 BFC CERTIFY CW\n2 24 0 0 0 10 0\n0 BFC NOCLIP\n3 16 0 0 0 1 0 0 0 1 0\n");
+  Load("0 BFC CERTIFY CW\n" + referenceTo("nothere.dat") + "0 BFC NOCLIP\n" + referenceTo("stud.dat"));
   const struct {
     uint32_t index;
     bool clip;
@@ -80,7 +79,7 @@ TEST_F(ModelPassTest, InvertNextGoesToTheNextDrawingLineAndOnlyAModelLineTakesIt
   const struct {
     const char* name;
     std::string text;
-    uint32_t invertedIndex;  // the drawing line that receives the invert flag
+    int invertedIndex;  // the model line that receives the invert flag; -1 for none
     std::string errors;
   } rows[] = {
       {"model line", "0 BFC INVERTNEXT\n" + referenceTo("stud.dat") + kTriangle, 1, ""},
@@ -89,7 +88,7 @@ TEST_F(ModelPassTest, InvertNextGoesToTheNextDrawingLineAndOnlyAModelLineTakesIt
        "W Parse error main.ldr:4: Couldn't parse line.\n"},
       {"model line that finds no sub-file", "0 BFC INVERTNEXT\n" + referenceTo("nothere.dat") + kTriangle, 1,
        "W File not found error main.ldr:2: Error loading submodel nothere.dat\n"},
-      {"quad", std::string("0 BFC INVERTNEXT\n") + kQuad + kTriangle, 1,
+      {"quad", std::string("0 BFC INVERTNEXT\n") + kQuad + kTriangle, -1,
        std::string("W BFC error main.ldr:2: ") + kInvertNextReport},
   };
   for (const auto& row : rows) {
@@ -97,18 +96,19 @@ TEST_F(ModelPassTest, InvertNextGoesToTheNextDrawingLineAndOnlyAModelLineTakesIt
     clearPostedLoadErrors();
     Load(row.text);
     EXPECT_EQ(row.errors, postedLoadErrors());
-    EXPECT_TRUE(DrawLineAt(root, row.invertedIndex)->getBFCInvert());
-    EXPECT_FALSE(DrawLineAt(root, row.invertedIndex + 1)->getBFCInvert()) << "the flag is used up";
-    EXPECT_FALSE(root->getBFCInvertNext());
+    if (row.invertedIndex >= 0) {
+      ASSERT_NE(nullptr, DrawLineAt(root, static_cast<uint32_t>(row.invertedIndex)));
+      EXPECT_TRUE(DrawLineAt(root, static_cast<uint32_t>(row.invertedIndex))->getBFCInvert());
+    }
+    EXPECT_FALSE(root->getBFCInvertNext()) << "the flag is used up";
   }
 }
 
 TEST_F(ModelPassTest, BFCLineResolvesAPendingInvertNextBeforeItsOwnCommands) {
-  Load(std::string("0 BFC INVERTNEXT\n0 BFC CW INVERTNEXT\n") + kTriangle);
-  EXPECT_EQ(std::string("W BFC error main.ldr:2: ") + kInvertNextReport +
-                "W BFC error main.ldr:3: " + kInvertNextReport,
-            postedLoadErrors());
+  Load("0 BFC INVERTNEXT\n0 BFC CW INVERTNEXT\n" + referenceTo("stud.dat"));
+  EXPECT_EQ(std::string("W BFC error main.ldr:2: ") + kInvertNextReport, postedLoadErrors());
   EXPECT_FALSE(root->getBFCWindingCCW());
+  ASSERT_NE(nullptr, DrawLineAt(root, 2));
   EXPECT_TRUE(DrawLineAt(root, 2)->getBFCInvert());
 }
 
@@ -122,7 +122,7 @@ using ModelErrorTest = ModelTreeTest;
 
 TEST_F(ModelErrorTest, MessageIsCutAtItsFirstLineFeedAndTheOtherLinesBecomeDetails) {
   Load("0 x\n");
-  BRXLine* line = root->getLineObjects()->objectAtIndex(0);
+  BRXLine* line = root->getLines().getObject(0);
   const std::string longest(1023, 'm');
   const struct {
     const char* name;

@@ -156,20 +156,21 @@ BRXRootModel* ModelTreeTest::Load(const std::string& text, bool sectionsPerFile)
   return root;
 }
 
-BRXModelLine* ModelTreeTest::ModelLineAt(BRXModel* model, uint32_t index) {
-  if (model == nullptr || model->getLineObjects() == nullptr) {
+BRXLine* ModelTreeTest::LineAt(BRXModel* model, uint32_t index) {
+  if (model == nullptr || index >= model->getLines().getCount()) {
     return nullptr;
   }
-  BRXLine* line = model->getLineObjects()->objectAtIndex(index);
+  return model->getLines().getObject(index);
+}
+
+BRXModelLine* ModelTreeTest::ModelLineAt(BRXModel* model, uint32_t index) {
+  BRXLine* line = LineAt(model, index);
   return line != nullptr && line->getLineType() == BRXLineTypeModel ? static_cast<BRXModelLine*>(line)
                                                                     : nullptr;
 }
 
 BRXDrawLine* ModelTreeTest::DrawLineAt(BRXModel* model, uint32_t index) {
-  if (model == nullptr || model->getLineObjects() == nullptr) {
-    return nullptr;
-  }
-  BRXLine* line = model->getLineObjects()->objectAtIndex(index);
+  BRXLine* line = LineAt(model, index);
   return line != nullptr && line->isDrawingLine() ? static_cast<BRXDrawLine*>(line) : nullptr;
 }
 

@@ -66,9 +66,12 @@ class ModelTreeTest : public testing::Test {
   /// Writes TEXT as "main.ldr" and loads it as a new root model, which the test holds; with
   /// SECTIONSPERFILE the sections of each MPD file belong to that file alone.
   BRXRootModel* Load(const std::string& text, bool sectionsPerFile = false);
+  /// The object of the line at INDEX of MODEL, or null when there is none (a geometry line has none).
+  static BRXLine* LineAt(BRXModel* model, uint32_t index);
   /// The line at INDEX of MODEL as a model line, or null when it is none.
   static BRXModelLine* ModelLineAt(BRXModel* model, uint32_t index);
-  /// The line at INDEX of MODEL as a drawing line, or null when it is none.
+  /// The line at INDEX of MODEL as a drawing line with an object (a model line), or null when it is
+  /// none.
   static BRXDrawLine* DrawLineAt(BRXModel* model, uint32_t index);
   /// The sub-model that the model line at INDEX of MODEL holds, or null.
   static BRXModel* SubModelAt(BRXModel* model, uint32_t index);

@@ -17,7 +17,8 @@ BRXRootModel::BRXRootModel()
       blackEdges(false),
       sectionsPerFile(false),
       incomplete(false),
-      loading(false) {
+      loading(false),
+      geometryChecked(true) {
   rootModel = this;
 }
 
@@ -30,7 +31,8 @@ BRXRootModel::BRXRootModel(const BRXRootModel& source)
       blackEdges(source.blackEdges),
       sectionsPerFile(source.sectionsPerFile),
       incomplete(source.incomplete),
-      loading(false) {}
+      loading(false),
+      geometryChecked(source.geometryChecked) {}
 
 RefObject* BRXRootModel::copy() {
   if (copying) {

@@ -22,6 +22,10 @@ class BRXRootModel : public BRXModel {
   /// Whether the sections of each MPD file of the tree belong to that file alone; off for a new
   /// root model, and set before load.
   void setSectionsPerFile(bool perFile) { sectionsPerFile = perFile; }
+  /// Whether the passes read every geometry line, to report those they cannot read; on for a new
+  /// root model. Those reports are warnings, and a geometry line changes nothing else: a run that
+  /// shows no warning need not read them.
+  void setGeometryChecked(bool checked) { geometryChecked = checked; }
 
   /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
   /// an error-level report, when there is no library directory or the file does not open.
@@ -61,6 +65,7 @@ class BRXRootModel : public BRXModel {
   unsigned sectionsPerFile : 1;
   unsigned incomplete : 1;
   unsigned loading : 1;
+  unsigned geometryChecked : 1;
 };
 
 #endif

@@ -82,7 +82,7 @@ TEST_F(HostileLoadTest, SubFileThatIsAFolderIsNotFound) {
   Load(referenceTo("sub.dat") + referenceTo("sub.dat"));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(nullptr, firstSubModel(root));
-  EXPECT_EQ(2u, root->getLineObjects()->getCount());
+  EXPECT_EQ(2u, root->getLines().getCount());
   EXPECT_EQ(1, BRXModel::getModelCount());
 }
 
@@ -104,8 +104,8 @@ TEST_F(HostileLoadTest, SubFileRemovedBetweenSearchAndReadIsReadAsOpened) {
   ASSERT_TRUE(root->load("main.ldr"));
   BRXModel* gone = firstSubModel(root);
   ASSERT_NE(nullptr, gone);
-  ASSERT_EQ(2u, gone->getLineObjects()->getCount());
-  EXPECT_STREQ("2 24 0 0 0 1 1 1", gone->getLineObjects()->objectAtIndex(1)->getLine());
+  ASSERT_EQ(2u, gone->getLines().getCount());
+  EXPECT_STREQ("2 24 0 0 0 1 1 1", gone->getLines().getText(1));
 }
 
 // A physical line longer than the reader's pieces comes back whole when the pieces are joined.
@@ -115,13 +115,13 @@ TEST_F(HostileLoadTest, LineOfAHundredThousandCharactersIsKeptInPieces) {
   longLine.resize(100000);
   Load(longLine + "\n" + referenceTo("missing.dat"));
   ASSERT_TRUE(loaded);
-  TypedObjectArray<BRXLine>* lines = root->getLineObjects();
+  const BRXLines lines = root->getLines();
   std::string joined;
   const uint32_t pieces = (100000 + 2046) / 2047;
-  ASSERT_EQ(pieces + 1, lines->getCount());
+  ASSERT_EQ(pieces + 1, lines.getCount());
   for (uint32_t i = 0; i < pieces; ++i) {
-    EXPECT_EQ(static_cast<int32_t>(i + 1), lines->objectAtIndex(i)->getLineNumber());
-    joined += lines->objectAtIndex(i)->getLine();
+    EXPECT_EQ(static_cast<int32_t>(i + 1), lines.getLineNumber(i));
+    joined += lines.getText(i);
   }
   EXPECT_EQ(longLine, joined);
 }
@@ -133,7 +133,7 @@ TEST_F(HostileLoadTest, TenMegabytesOfBinaryDataLoad) {
   for (char& byte : noise) byte = static_cast<char>(random());
   Load(noise);
   ASSERT_TRUE(loaded);
-  EXPECT_GT(root->getLineObjects()->getCount(), 10000u);
+  EXPECT_GT(root->getLines().getCount(), 10000u);
 }
 
 // A name longer than any path is a parse error, not an overflow, and one of level error: the reference
