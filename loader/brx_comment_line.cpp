@@ -26,6 +26,15 @@ std::size_t normalizeBlanks(const char* text, char* normalized) {
   return static_cast<std::size_t>(write - normalized);
 }
 
+// Whether normalizeBlanks would give TEXT, of LENGTH characters, back as it is.
+bool isNormalized(const char* text, std::size_t length) {
+  if (length != 0 && (text[0] == ' ' || text[length - 1] == ' ')) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] == '\t' || (text[i] == ' ' && text[i + 1] == ' ')) return false;
+  }
+  return true;
+}
+
 // Hands VISIT each word of TEXT as the C library's tokeniser splits it at blanks: the words in
 // order, then an empty word for each empty piece, one word more than there are blanks in all.
 // Stops where VISIT answers false.
@@ -84,8 +93,16 @@ BRXLineType BRXCommentLine::getLineType() const { return BRXLineTypeComment; }
 
 void BRXCommentLine::normalize() {
   const char* text = getLine() != nullptr ? getLine() : "";
-  normalizedText = allocateText(std::strlen(text) + 1);
-  normalizedLength = static_cast<uint32_t>(normalizeBlanks(text, normalizedText));
+  const std::size_t length = std::strlen(text);
+  // Most comments are written normalised: a line in an arena, whose text stays, need not copy it.
+  if (isInArena() && isNormalized(text, length)) {
+    normalizedText = text;
+    normalizedLength = static_cast<uint32_t>(length);
+    return;
+  }
+  char* normalized = allocateText(length + 1);
+  normalizedLength = static_cast<uint32_t>(normalizeBlanks(text, normalized));
+  normalizedText = normalized;
 }
 
 std::string_view BRXCommentLine::normalized() const {

@@ -49,7 +49,8 @@ class BRXCommentLine : public BRXLine {
 
   // First, where it fills the room that the base leaves before the pointers.
   uint32_t normalizedLength;
-  char* normalizedText;
+  // The line's own text where that is normalised already and lies in an arena.
+  const char* normalizedText;
   // Made on first request: the predicates read the words in the normalised text itself.
   mutable StringArray* words;
 };

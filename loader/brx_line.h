@@ -86,6 +86,8 @@ class BRXLine : public RefObject {
   char* allocateText(std::size_t size);
   /// Gives back TEXT from allocateText, or the line's own text; in an arena it goes with the arena.
   void freeText(const char* text);
+  /// Whether the line and its text lie in an arena, where they stay as long as the line.
+  bool isInArena() const { return arena != nullptr; }
 
  private:
   /// Frees the text, unless it lies in the arena.

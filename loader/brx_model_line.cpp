@@ -43,8 +43,7 @@ BRXModelLine::BRXModelLine(BRXModel* ownerModel, const char* line, int32_t lineN
       colorNumber(0),
       model(nullptr),
       lowResModel(nullptr),
-      matrix(),
-      color(0),
+      numbers(),
       nameStart(0),
       nameEnd(0),
       modelRetained(true) {}
@@ -54,8 +53,7 @@ BRXModelLine::BRXModelLine(const BRXModelLine& source)
       colorNumber(source.colorNumber),
       model(static_cast<BRXModel*>(copyObject(source.model))),
       lowResModel(static_cast<BRXModel*>(copyObject(source.lowResModel))),
-      matrix(source.matrix),
-      color(source.color),
+      numbers(source.numbers),
       nameStart(source.nameStart),
       nameEnd(source.nameEnd),
       modelRetained(true) {}
@@ -69,13 +67,13 @@ void BRXModelLine::dealloc() {
 
 BRXLineType BRXModelLine::getLineType() const { return BRXLineTypeModel; }
 
-bool BRXModelLine::scan(ModelLineNumbers* numbers, char* name) {
+bool BRXModelLine::scan(ModelLineNumbers* fields, char* name) {
   int32_t lineType = 0;
   const char* const text = getLine() != nullptr ? getLine() : "";
   BRXLineScanner scanner(text);
   scanner.readDecimal(&lineType);
   scanner.readInteger(&colorNumber);
-  for (float& number : *numbers) scanner.readFloat(&number);
+  for (float& number : *fields) scanner.readFloat(&number);
   // The name starts after the white space that the word's read skips.
   int32_t wordStart = static_cast<int32_t>(scanner.position());
   while (BRXLineScanner::isSpace(text[wordStart])) ++wordStart;
@@ -89,18 +87,18 @@ bool BRXModelLine::scan(ModelLineNumbers* numbers, char* name) {
       (rest[0] == '\0' ? !isCutShort()
                        : BRXLineScanner::isSpace(rest[0]) && (rest[0] != '\r' || rest[1] == '\0'));
   if (complete) {
-    nameStart = wordStart;
-    nameEnd = static_cast<int32_t>(scanner.position());
+    nameStart = static_cast<uint16_t>(wordStart);
+    nameEnd = static_cast<uint16_t>(scanner.position());
   }
   return complete;
 }
 
 bool BRXModelLine::parse() {
-  ModelLineNumbers numbers = {};
+  ModelLineNumbers read = {};
   // A longer name could not be opened anyway: paths are built in buffers of the same size.
   char name[kTextBufferSize];
   name[0] = '\0';
-  if (!scan(&numbers, name)) {
+  if (!scan(&read, name)) {
     setValid(false);
     // A carriage return in the text is a line end that the reader did not take for one; the
     // model reports that, once, instead.
@@ -125,7 +123,7 @@ bool BRXModelLine::parse() {
       wholeName.assign(getLine() + nameStart, static_cast<std::size_t>(wholeEnd - nameStart));
       found = owner->findSubModel(wholeName.c_str(), false);
       if (found != nullptr) {
-        nameEnd = wholeEnd;
+        nameEnd = static_cast<uint16_t>(wholeEnd);
         usedName = wholeName.c_str();
       }
     }
@@ -137,10 +135,7 @@ bool BRXModelLine::parse() {
     return false;
   }
   replaceSubModels(found, owner->findSubModel(usedName, true));
-  int32_t red = 0, green = 0, blue = 0, alpha = 0;
-  owner->colorComponentsOf(static_cast<uint32_t>(colorNumber), &red, &green, &blue, &alpha);
-  color = packRGBA(red, green, blue, alpha);
-  const float* n = numbers.data();
+  const float* n = read.data();
   return setTransform(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11]);
 }
 
@@ -159,9 +154,16 @@ void BRXModelLine::replaceSubModels(BRXModel* newModel, BRXModel* newLowResModel
   lowResModel = newLowResModel;
 }
 
+uint32_t BRXModelLine::getColor() const {
+  if (model == nullptr) return 0;
+  int32_t red = 0, green = 0, blue = 0, alpha = 0;
+  getOwnerModel()->colorComponentsOf(static_cast<uint32_t>(colorNumber), &red, &green, &blue, &alpha);
+  return packRGBA(red, green, blue, alpha);
+}
+
 bool BRXModelLine::setTransform(float x, float y, float z, float a, float b, float c, float d, float e,
                                 float f, float g, float h, float i) {
-  matrix = transformOfNumbers({x, y, z, a, b, c, d, e, f, g, h, i});
+  numbers = {x, y, z, a, b, c, d, e, f, g, h, i};
   return true;
 }
 

@@ -42,15 +42,16 @@ class BRXModelLine : public BRXDrawLine {
                             float g, float h, float i);
 
   /// The transform, column-major.
-  const Mat4& getMatrix() const { return matrix; }
+  Mat4 getMatrix() const { return transformOfNumbers(numbers); }
   /// The colour number as written in the line.
   int32_t getColorNumber() const { return colorNumber; }
   /// Where the sub-file name stands in the text: its first character and the one after its last;
   /// both 0 until a parse has read it.
   int32_t getNameStart() const { return nameStart; }
   int32_t getNameEnd() const { return nameEnd; }
-  /// The colour packed as red, green, blue, alpha from the most significant byte.
-  uint32_t getColor() const { return color; }
+  /// The colour packed as red, green, blue, alpha from the most significant byte, as the owner
+  /// model maps the colour number; 0 until a parse has found the sub-model.
+  uint32_t getColor() const;
 
  protected:
   BRXModelLine(const BRXModelLine& source);
@@ -58,19 +59,21 @@ class BRXModelLine : public BRXDrawLine {
 
  private:
   void replaceSubModels(BRXModel* newModel, BRXModel* newLowResModel);
-  /// Reads the colour number, the NUMBERS and the first word of the name, into NAME of
+  /// Reads the colour number, the FIELDS and the first word of the name, into NAME of
   /// kTextBufferSize bytes; whether the line holds a whole reference, of which it then notes where
   /// the name stands.
-  bool scan(ModelLineNumbers* numbers, char* name);
+  bool scan(ModelLineNumbers* fields, char* name);
 
   // First, where it fills the room that the base leaves before the pointers.
   int32_t colorNumber;
   BRXModel* model;
   BRXModel* lowResModel;
-  Mat4 matrix;
-  uint32_t color;
-  int32_t nameStart;
-  int32_t nameEnd;
+  // The transform's numbers in the order written, which take less room than the transform: a tree
+  // holds many lines.
+  ModelLineNumbers numbers;
+  // A line is at most 2047 characters.
+  uint16_t nameStart;
+  uint16_t nameEnd;
   // False when MODEL is the root of the tree, which the line holds without a reference.
   bool modelRetained;
 };
