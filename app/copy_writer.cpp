@@ -47,19 +47,10 @@ bool writeText(std::FILE* file, const char* text, std::size_t length) {
 
 }  // namespace
 
-CopyWriter::CopyWriter(const RunModes& modes, OriginalFiles* originals, bool onWorkerThreads)
-    : modes(modes),
-      failed(false),
-      deletedCount(0),
-      createdCount(0),
-      originals(retainObject(originals)),
-      finishedTree(nullptr),
-      onWorkerThreads(onWorkerThreads) {}
+CopyWriter::CopyWriter(const RunModes& modes, OriginalFiles* originals)
+    : modes(modes), failed(false), deletedCount(0), createdCount(0), originals(retainObject(originals)) {}
 
 void CopyWriter::dealloc() {
-  finishWrites();
-  releaseObject(finishedTree);
-  finishedTree = nullptr;
   releaseObject(originals);
   originals = nullptr;
   RefObject::dealloc();
@@ -73,21 +64,10 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     return;
   }
   const std::string path = toNativeSeparators(makeCopyName(model->getFilename(), transform).c_str());
-  const std::string key = onWorkerThreads && !modes.deleteMode ? entryKey(path) : std::string();
-  // A pending copy changes what is at this path when it goes to the same entry, or to one that a
-  // link here leads to: the question waits for the copy of the same entry, and in safe mode, where
-  // every answer counts, for them all.
-  if (!modes.overwrite || pending.holds(key)) finishWrites();
-  // What is at the copy's path is asked once, and never by opening it; again where a pending copy
-  // may have made a link that leads nowhere lead to a file.
+  // What is at the copy's path is asked once, and never by opening it.
   platform::FileIdentity identity;
-  platform::PathKind kind = platform::pathKind(path.c_str(), &identity);
-  int unknownReason = errno;
-  if (kind == platform::PathKind::kOther && !pending.empty()) {
-    finishWrites();
-    kind = platform::pathKind(path.c_str(), &identity);
-    unknownReason = errno;
-  }
+  const platform::PathKind kind = platform::pathKind(path.c_str(), &identity);
+  const int unknownReason = errno;
   if (kind == platform::PathKind::kRegularFile && originals->contains(identity)) {
     fail(modes.deleteMode ? kCannotDelete : kCannotWrite, path, kOriginal);
   } else if (modes.deleteMode) {
@@ -107,18 +87,8 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     if (!clash.empty()) {
       fail(kCannotWrite, path, (kTwoSubModels + clash).c_str());
     } else {
-      startCopy(path, key, model, transform, redirects, held);
+      writeNewCopy(path, model, transform, redirects, held);
     }
-  }
-}
-
-void CopyWriter::releaseLinesOnceRead(BRXRootModel* root) {
-  if (finishedTree != nullptr) return;
-  finishedTree = retainObject(root);
-  TypedObjectArray<BRXModel>* models = root->getTreeModels();
-  for (uint32_t i = 0; i < models->getCount(); ++i) {
-    BRXModel* model = models->objectAtIndex(i);
-    if (readCounts.count(model) == 0) root->releaseModelLines(model);
   }
 }
 
@@ -160,85 +130,47 @@ void CopyWriter::deleteLeftoverTemporaries(const std::string& path) {
   }
 }
 
-std::string CopyWriter::entryKey(const std::string& path) {
-  const std::size_t separator = path.find_last_of("/\\");
-  const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
-  auto found = folderKeys.find(folder);
-  if (found == folderKeys.end()) {
-    platform::FileIdentity identity;
-    const bool known = platform::identifyFile(folder.c_str(), &identity);
-    const std::string start =
-        known ? std::to_string(identity.volume) + ":" + std::to_string(identity.index) + "/" : std::string();
-    found = folderKeys.emplace(folder, start).first;
+void CopyWriter::writeNewCopy(const std::string& path, BRXModel* model, const Mat4& transform,
+                              TypedObjectArray<BRXModelLine>* redirects,
+                              const std::vector<const SectionVariants::Variant*>& held) {
+  int error = 0;
+  if (replaceCopy(path, model, transform, redirects, held, &error)) {
+    ++createdCount;
+  } else {
+    fail(kCannotWrite, path, platform::describeError(error));
   }
-  if (found->second.empty()) return std::string();
-  return found->second + lowerAscii(separator == std::string::npos ? path : path.substr(separator + 1));
 }
 
-void CopyWriter::startCopy(const std::string& path, const std::string& key, BRXModel* model,
-                           const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects,
-                           const std::vector<const SectionVariants::Variant*>& held) {
-  // The write gets its own copy of what it reads that the scan goes on to change, and the objects
-  // are retained here and released with the report, on this thread.
-  std::vector<SectionVariants::Variant> heldCopy;
-  std::vector<BRXModel*> read{model};
-  for (const SectionVariants::Variant* variant : held) {
-    heldCopy.push_back(*variant);
-    read.push_back(variant->section);
-  }
-  for (BRXModel* readModel : read) ++readCounts[readModel];
-  retainObject(model);
-  retainObject(redirects);
-  PendingCopies::Write write = [this, path, model, transform, redirects, heldCopy](bool onPool) {
-    std::vector<const SectionVariants::Variant*> variantsHeld;
-    for (const SectionVariants::Variant& variant : heldCopy) variantsHeld.push_back(&variant);
-    return replaceCopy(path, model, transform, redirects, variantsHeld, onPool);
-  };
-  PendingCopies::Report report = [this, path, model, redirects, read](const PendingCopies::Outcome& outcome) {
-    if (outcome.written) {
-      ++createdCount;
-    } else {
-      reportFailure(kCannotWrite, path, platform::describeError(outcome.error));
-    }
-    stopReading(read);
-    releaseObject(redirects);
-    releaseObject(model);
-  };
-  pending.add(key, std::move(write), std::move(report), onWorkerThreads);
-}
-
-PendingCopies::Outcome CopyWriter::replaceCopy(const std::string& path, BRXModel* model,
-                                               const Mat4& transform,
-                                               TypedObjectArray<BRXModelLine>* redirects,
-                                               const std::vector<const SectionVariants::Variant*>& held,
-                                               bool onPool) {
+bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
+                             TypedObjectArray<BRXModelLine>* redirects,
+                             const std::vector<const SectionVariants::Variant*>& held, int* error) {
   std::vector<char> temporary(path.size() + kTemporaryNameRoom);
   // A large copy goes out in few writes through this buffer, which outlives the stream; the stream
   // fills it, so it is not cleared first.
   const std::unique_ptr<char[]> buffer(new char[kWriteBufferSize]);
   errno = 0;
   std::FILE* file = platform::createTemporaryBeside(path.c_str(), temporary.data(), temporary.size());
-  if (file == nullptr) return {false, errno};
+  if (file == nullptr) {
+    *error = errno;
+    return false;
+  }
   std::setvbuf(file, buffer.get(), _IOFBF, kWriteBufferSize);
   bool complete = writeContent(file, model, transform, redirects, held) && std::fflush(file) == 0;
-  int error = errno;
-  if (complete) platform::startWriteback(file);
+  *error = errno;
   if (std::fclose(file) != 0 && complete) {
     complete = false;
-    error = errno;
+    *error = errno;
   }
-  // A thread of the pool frees the file replaced itself, beside the others; the thread that scans
-  // leaves that to the background.
-  if (complete && !platform::replaceFile(temporary.data(), path.c_str(), onPool)) {
+  if (complete && !platform::replaceFile(temporary.data(), path.c_str())) {
     complete = false;
-    error = errno;
+    *error = errno;
   }
   if (complete) {
     platform::forgetTemporary();
   } else {
     platform::removePendingTemporary();
   }
-  return {complete, error};
+  return complete;
 }
 
 bool CopyWriter::writeContent(std::FILE* file, BRXModel* model, const Mat4& transform,
@@ -308,21 +240,7 @@ bool CopyWriter::writeStudLine(std::FILE* file, BRXModelLine* line, bool continu
   return writeText(file, numbers.data(), numbers.size()) && writeText(file, name, kept);
 }
 
-void CopyWriter::stopReading(const std::vector<BRXModel*>& models) {
-  for (BRXModel* model : models) {
-    const auto counted = readCounts.find(model);
-    if (--counted->second != 0) continue;
-    readCounts.erase(counted);
-    if (finishedTree != nullptr) finishedTree->releaseModelLines(model);
-  }
-}
-
 void CopyWriter::fail(const char* format, const std::string& path, const char* reason) {
-  finishWrites();
-  reportFailure(format, path, reason);
-}
-
-void CopyWriter::reportFailure(const char* format, const std::string& path, const char* reason) {
   std::printf(format, path.c_str(), reason);
   failed = true;
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/pending_copies.h"
 #include "app/run_modes.h"
 #include "app/section_variants.h"
 #include "foundation/mat4.h"
@@ -18,20 +17,17 @@
 #include "loader/brx_model_line.h"
 
 class BRXModel;
-class BRXRootModel;
 class OriginalFiles;
 
 /// Writes, keeps or deletes the corrected copies of the models of one command-line file, and
 /// counts and reports what it did. A copy is written to a temporary file beside it and moved into
 /// place only once complete, so a failure never leaves a partial copy or harms an earlier one.
-/// Copies may be written on the worker pool's threads while the scan goes on; what the writer
-/// prints and counts is the same as when each is written in turn.
+/// Each copy is written and reported before writeCopy returns.
 class CopyWriter : public RefObject {
  public:
   /// A writer (count 1) for the MODES of the command line; it never writes, keeps or deletes a
-  /// copy whose path is one of ORIGINALS, which it retains. With ON_WORKER_THREADS, copies are
-  /// written on the worker pool's threads where it has any; otherwise each before writeCopy returns.
-  CopyWriter(const RunModes& modes, OriginalFiles* originals, bool onWorkerThreads = false);
+  /// copy whose path is one of ORIGINALS, which it retains.
+  CopyWriter(const RunModes& modes, OriginalFiles* originals);
 
   void dealloc() override;
 
@@ -44,21 +40,13 @@ class CopyWriter : public RefObject {
   /// Virtual so that the scan can be tested with a writer that records what it is asked for.
   virtual void writeCopy(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
 
-  /// Waits for the copies being written and reports them, so that what is printed next, and the
-  /// counts, follow them as they would follow copies written in turn.
-  void finishWrites() { pending.finish(); }
-
-  /// Has the lines of every model of ROOT's tree released as soon as no copy being written reads
-  /// them: at once for the models that none reads, the others as their copies are reported. For a
-  /// tree that the scan is done with: the copies are all given, and nothing else reads its lines.
-  void releaseLinesOnceRead(BRXRootModel* root);
 
   /// Writes LINE, a stud reference that shows mirrored, to FILE with its local Z axis flipped;
   /// when CONTINUED, the rest of its text goes on in the next piece and is kept. False on a write
   /// error.
   bool writeStudLine(std::FILE* file, BRXModelLine* line, bool continued);
 
-  /// Copies written, and copies deleted, among those reported (see finishWrites).
+  /// Copies written, and copies deleted.
   int32_t getCreatedCount() const { return createdCount; }
   int32_t getDeletedCount() const { return deletedCount; }
   /// Whether some copy could not be written or deleted, so the correction is incomplete.
@@ -75,20 +63,16 @@ class CopyWriter : public RefObject {
   void deleteCopy(const std::string& path, platform::PathKind kind);
   /// Removes the temporaries for the copy PATH that runs left which ended before they finished.
   void deleteLeftoverTemporaries(const std::string& path);
-  /// What tells the copy PATH apart from every other while it is pending: its folder as a file and
-  /// its name, ignoring letter case; empty when the folder cannot be told.
-  std::string entryKey(const std::string& path);
-  /// Has the copy PATH, whose entry key is KEY, of MODEL, holding the variant sections HELD, written
-  /// and then reported.
-  void startCopy(const std::string& path, const std::string& key, BRXModel* model, const Mat4& transform,
-                 TypedObjectArray<BRXModelLine>* redirects,
-                 const std::vector<const SectionVariants::Variant*>& held);
-  /// Writes the copy PATH of MODEL, holding the variant sections HELD, through a temporary file, on
-  /// a thread of the worker pool when ON_POOL. Uses nothing of the writer's state, so that it can
-  /// run on any thread.
-  PendingCopies::Outcome replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
-                                     TypedObjectArray<BRXModelLine>* redirects,
-                                     const std::vector<const SectionVariants::Variant*>& held, bool onPool);
+  /// Writes the copy PATH of MODEL, holding the variant sections HELD, through a temporary file,
+  /// and reports it.
+  void writeNewCopy(const std::string& path, BRXModel* model, const Mat4& transform,
+                    TypedObjectArray<BRXModelLine>* redirects,
+                    const std::vector<const SectionVariants::Variant*>& held);
+  /// Writes the copy PATH of MODEL, holding the variant sections HELD, through a temporary file;
+  /// false, with ERROR the reason (0 when none is known), when it could not be written.
+  bool replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
+                   TypedObjectArray<BRXModelLine>* redirects,
+                   const std::vector<const SectionVariants::Variant*>& held, int* error);
   /// Writes the copy of MODEL to FILE: every line of its file, its own model's corrected, then the
   /// variant sections HELD; false on a write error.
   bool writeContent(std::FILE* file, BRXModel* model, const Mat4& transform,
@@ -98,14 +82,9 @@ class CopyWriter : public RefObject {
   /// REDIRECTS, or, with REDIRECTS null, as written; false on a write error.
   bool writeLines(std::FILE* file, const BRXLines& lines, uint32_t begin, uint32_t end,
                   const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
-  /// Notes that one copy fewer reads the lines of each of MODELS, and releases those that no copy
-  /// reads any more once the tree's lines are to go (see releaseLinesOnceRead).
-  void stopReading(const std::vector<BRXModel*>& models);
   /// Prints FORMAT, the message of a copy PATH that could not be written or deleted, with REASON,
-  /// after the copies pending, and marks the correction incomplete.
+  /// and marks the correction incomplete.
   void fail(const char* format, const std::string& path, const char* reason);
-  /// fail for a copy that is being reported now.
-  void reportFailure(const char* format, const std::string& path, const char* reason);
 
   const RunModes modes;
   bool failed;
@@ -118,16 +97,6 @@ class CopyWriter : public RefObject {
   std::map<std::string, platform::FileIdentity> claimed;
   // The sections decided on so far, for the copies of their files.
   SectionVariants variants;
-  // The start of the entry key of each copy's folder, by the folder's path.
-  std::map<std::string, std::string> folderKeys;
-  // The models whose lines the copies pending read (each copy's model and the sections it holds),
-  // with the number of those copies.
-  std::map<BRXModel*, int> readCounts;
-  // The tree whose lines go as soon as no copy reads them, retained; null until then.
-  BRXRootModel* finishedTree;
-  const bool onWorkerThreads;
-  // Declared last, so that nothing it reports on is gone when it waits for its copies.
-  PendingCopies pending;
 };
 
 #endif

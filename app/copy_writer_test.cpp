@@ -18,11 +18,10 @@ namespace {
 // library, in the process, with the writer alone: no scan decides what it is given.
 class CopyWriterTest : public ModelTreeTest {
  protected:
-  // A writer for MODES that never replaces a file of the loaded tree, writing on the worker pool's
-  // threads when ON_WORKER_THREADS; released by the fixture.
-  CopyWriter* Writer(const RunModes& modes = RunModes(), bool onWorkerThreads = false) {
+  // A writer for MODES that never replaces a file of the loaded tree; released by the fixture.
+  CopyWriter* Writer(const RunModes& modes = RunModes()) {
     originals = new OriginalFiles(root);
-    writer = new CopyWriter(modes, originals, onWorkerThreads);
+    writer = new CopyWriter(modes, originals);
     return writer;
   }
 
@@ -109,31 +108,6 @@ TEST_F(CopyWriterTest, CopyForAMirroredUseIsTheKf2One) {
   redirects->release();
   EXPECT_EQ("1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n" + referenceTo("stud.dat", kMirrorX),
             ReadText("main.kf2"));
-}
-
-// Once the scan is done, the lines of the models that no pending copy reads go at once, and those of
-// a copy's model once the copy is reported; the copy is written from them all the same.
-TEST_F(CopyWriterTest, ReleasesTheTreeLinesThatNoPendingCopyReads) {
-  Write("sub.dat", referenceTo("stud.dat", kMirrorX));
-  Write("plain.dat", "0 Plain\n" + referenceTo("stud.dat"));
-  Load(referenceTo("sub.dat") + referenceTo("plain.dat"));
-  ASSERT_TRUE(loaded);
-  BRXModel* sub = SubModelAt(root, 0);
-  BRXModel* plain = SubModelAt(root, 1);
-  ASSERT_NE(nullptr, sub);
-  ASSERT_NE(nullptr, plain);
-  TypedObjectArray<BRXModelLine>* redirects = new TypedObjectArray<BRXModelLine>();
-  Writer(RunModes(), true)->writeCopy(sub, identityMatrix(), redirects);
-  redirects->release();
-  const bool pending = writer->getCreatedCount() == 0;
-  writer->releaseLinesOnceRead(root);
-  EXPECT_EQ(0u, plain->getLines().getCount());
-  EXPECT_EQ(pending, sub->getLines().getCount() != 0);
-  ASSERT_NE(0u, root->getLines().getCount());
-  writer->finishWrites();
-  EXPECT_EQ(0u, sub->getLines().getCount());
-  EXPECT_EQ(1, writer->getCreatedCount());
-  EXPECT_EQ("1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("sub.kfs"));
 }
 
 TEST_F(CopyWriterTest, SafeModeKeepsAndDeleteModeRemoves) {

@@ -113,12 +113,9 @@ bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
 
 bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   OriginalFiles* originals = new OriginalFiles(root);
-  CopyWriter* writer = new CopyWriter(modes, originals, true);
+  CopyWriter* writer = new CopyWriter(modes, originals);
   StudScan* scan = new StudScan(writer, modes.mpdFiles);
   const bool corrected = scan->processModel(root, identityMatrix());
-  // What the copies being written do not read is freed while they are written, instead of after.
-  writer->releaseLinesOnceRead(root);
-  writer->finishWrites();
   // Copies that could be written stay written even where part of the tree was left unread.
   const bool complete = !writer->hasFailed() && !scan->hitNestingLimit() && root->isComplete();
   if (!complete) {

@@ -40,7 +40,6 @@ bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
   ModelState& state = states[serial];
   if (state.scanning) {
     if (!state.cycleReported[orientation]) {
-      writer->finishWrites();
       std::printf("Circular reference to %s ignored.\n", shownName(model).c_str());
       state.cycleReported[orientation] = true;
     }
@@ -48,7 +47,6 @@ bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
   }
   if (state.outcome[orientation] != kUndecided) return state.outcome[orientation] == kNeedsCopy && !aborted;
   if (depth > BRXModel::kMaxNestingDepth) {
-    writer->finishWrites();
     std::printf("Sub-file %s is nested more than %d levels deep: not scanned.\n", shownName(model).c_str(),
                 static_cast<int>(BRXModel::kMaxNestingDepth));
     nestingLimitHit = true;
@@ -56,7 +54,6 @@ bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
   }
   bool needsCopy = false;
   if (model->isMPD() && !correctsMPD) {
-    writer->finishWrites();
     std::printf("%s is an MPD file.  MPD files are not supported.\n",
                 toNativeSeparators(model->getFilename()).c_str());
     aborted = true;

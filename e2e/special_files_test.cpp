@@ -321,25 +321,21 @@ TEST_F(SpecialFileTest, RunningOutOfMemoryEndsTheRunCleanly) {
   Write("big.ldr", big);
   const Tree before = SnapshotWithLibrary();
   EXPECT_EQ("File created or updated: small.kfs.\nOut of memory.\n",
-            RunWithLimits("-v 60000", {"small.ldr", "big.ldr"}));
+            RunWithLimits("-v 30000", {"small.ldr", "big.ldr"}));
   EXPECT_EQ(1, ExitCode());
   ExpectKept(before);
   EXPECT_EQ(kCorrectedStud, ReadText("small.kfs"));
   EXPECT_FALSE(Exists("big.kfs"));
 }
 
-// How many temporaries of copies the folder DIRECTORY holds.
-int temporaryCount(const std::string& directory) {
-  int count = 0;
+// Whether the folder DIRECTORY holds a temporary of a copy.
+bool holdsTemporary(const std::string& directory) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-    if (isTemporaryName(entry.path().filename().string())) ++count;
+    if (isTemporaryName(entry.path().filename().string())) return true;
   }
-  return count;
+  return false;
 }
-
-// Whether the folder DIRECTORY holds a temporary of a copy.
-bool holdsTemporary(const std::string& directory) { return temporaryCount(directory) > 0; }
 
 // A run interrupted while it writes a copy removes the temporary before it ends as the signal ends
 // it; SIGKILL cannot be handled, and the next delete run removes what it left.
@@ -370,36 +366,6 @@ TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
       EXPECT_EQ("Deleted " + std::string(Exists("car.kfs") ? "1" : "0") + " files.\n",
                 Run({"-d", "car.ldr"}));
     }
-    ExpectKept(before);
-  }
-}
-
-// Copies are written side by side: an interruption while several are being written removes every
-// one of their temporaries, not only the one made last.
-TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporaryOfTheCopiesInFlight) {
-  std::string sub;
-  for (int i = 0; i < 8000; ++i) sub += referenceTo("stud.dat", kMirrorX);
-  std::string car;
-  for (int i = 0; i < 12; ++i) {
-    Write("sub" + std::to_string(i) + ".dat", sub);
-    car += referenceTo("sub" + std::to_string(i) + ".dat");
-  }
-  Write("car.ldr", car);
-  const Tree before = SnapshotWithLibrary();
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
-    bool interrupted = false;
-    // The run must be caught while it writes more than one copy.
-    for (int attempt = 0; attempt < 10 && !interrupted; ++attempt) {
-      for (const auto& [name, text] : Copies()) std::remove(Path(name).c_str());
-      const RunningChild child = Start({"car.ldr"});
-      while (temporaryCount(Path()) < 2 && !Exists("car.kfs")) usleep(100);
-      interrupted = !Exists("car.kfs");
-      kill(child.pid, signal);
-      Finish(child);
-    }
-    if (!interrupted) GTEST_SKIP() << "no run was caught while it wrote several copies";
-    EXPECT_EQ(128 + signal, ExitCode());
     ExpectKept(before);
   }
 }

@@ -33,9 +33,6 @@ class BRXRootModel : public BRXModel {
   /// Whether the whole tree was loaded: false once a report of level error was made during the
   /// load, such as for a sub-file that is there but could not be read.
   bool isComplete() const { return !incomplete; }
-  /// Releases the lines of MODEL, this model or one of its tree's, as dealloc does: for a tree whose
-  /// lines of that model nothing reads any more. The model stays.
-  void releaseModelLines(BRXModel* model) { model->releaseLines(); }
   /// Prints the number of live models, then the tree dump.
   virtual void print();
   using BRXModel::print;

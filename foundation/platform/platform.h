@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 /// Operating-system services beyond the C library. Each function has one implementation per
@@ -185,20 +184,9 @@ std::vector<std::string> temporariesBeside(const char* path);
 /// ignored; Windows has no such signal).
 void handleInterruptions();
 
-/// Has the system start writing what was written to FILE, flushed, to the disk now, on the calling
-/// thread: some file systems do that when the file is moved over another, while its folder is
-/// locked for every other change. Only a hint: nothing else changes, and nothing is reported.
-void startWriteback(std::FILE* file);
-
 /// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure, with errno
-/// set to the reason. On POSIX the file replaced is freed on another thread, soon after, or, with
-/// FREE_HERE, by the calling thread before it returns: for a thread that does not hold up the run.
-bool replaceFile(const char* from, const char* to, bool freeHere = false);
-
-/// Starts BODY on a new thread, stored in THREAD, that holds back every signal so that they reach
-/// the thread that handles them (nothing to hold back on Windows). Returns false when no thread
-/// can start.
-bool startThreadHoldingSignals(std::thread* thread, void (*body)());
+/// set to the reason.
+bool replaceFile(const char* from, const char* to);
 
 }  // namespace platform
 

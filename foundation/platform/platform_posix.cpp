@@ -1,6 +1,4 @@
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,11 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "foundation/platform/background_tasks_posix.h"
 #include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
 
@@ -28,17 +23,6 @@ std::string homeLibraryDirectory() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return std::string();
   return std::string(home) + "/ldraw";
-}
-
-/// A descriptor that keeps the file PATH leads to from being freed while it is open, or -1 when
-/// there is none or the system has no such hold.
-int holdFile(const char* path) {
-#ifdef O_PATH
-  return open(path, O_PATH | O_CLOEXEC);
-#else
-  static_cast<void>(path);
-  return -1;
-#endif
 }
 
 FileIdentity identityOf(const struct stat& status) {
@@ -168,44 +152,9 @@ bool identifyFile(const char* path, FileIdentity* identity) {
   return true;
 }
 
-void startWriteback(std::FILE* file) {
-#ifdef SYNC_FILE_RANGE_WRITE
-  sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-  static_cast<void>(file);
-#endif
-}
-
-bool replaceFile(const char* from, const char* to, bool freeHere) {
+bool replaceFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
-  // The file replaced is held across the move and let go after it, on another thread unless
-  // FREE_HERE: its blocks are freed then, and some file systems wait for the device to discard them.
-  const int replaced = holdFile(to);
-  const bool moved = std::rename(from, to) == 0;
-  const int error = errno;
-  if (replaced >= 0 && freeHere) {
-    ::close(replaced);
-  } else if (replaced >= 0) {
-    BackgroundTasks::close(replaced);
-  }
-  errno = error;
-  return moved;
-}
-
-// A new thread inherits the mask of the thread that starts it.
-bool startThreadHoldingSignals(std::thread* thread, void (*body)()) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  bool started = true;
-  try {
-    *thread = std::thread(body);
-  } catch (const std::system_error&) {
-    started = false;
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return started;
+  return std::rename(from, to) == 0;
 }
 
 }  // namespace platform

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,26 +82,6 @@ TEST_F(PosixPlatformTest, PathKindFollowsLinks) {
     EXPECT_EQ(row.kind, platform::pathKind(row.link));
   }
   EXPECT_EQ(platform::PathKind::kNothing, platform::pathKind("models/dangling.kfs/car.kfs"));
-}
-
-sigset_t startedThreadMask;
-
-void recordMask() { pthread_sigmask(SIG_SETMASK, nullptr, &startedThreadMask); }
-
-TEST_F(PosixPlatformTest, AStartedThreadHoldsBackEverySignalAndItsStarterNone) {
-  sigset_t before;
-  pthread_sigmask(SIG_SETMASK, nullptr, &before);
-  std::thread thread;
-  ASSERT_TRUE(platform::startThreadHoldingSignals(&thread, recordMask));
-  thread.join();
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
-    EXPECT_EQ(1, sigismember(&startedThreadMask, signal)) << signal;
-  }
-  sigset_t after;
-  pthread_sigmask(SIG_SETMASK, nullptr, &after);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    EXPECT_EQ(sigismember(&before, signal), sigismember(&after, signal)) << signal;
-  }
 }
 
 }  // namespace

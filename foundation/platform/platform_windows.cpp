@@ -18,7 +18,6 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "foundation/ascii_case.h"
@@ -475,24 +474,11 @@ std::vector<std::string> temporariesBeside(const char* path) {
 
 void handleInterruptions() { SetConsoleCtrlHandler(removeOnInterruption, TRUE); }
 
-// Moving a file does not write its data on Windows: nothing to start early.
-void startWriteback(std::FILE*) {}
-
-// The file replaced is freed as the move ends.
-bool replaceFile(const char* from, const char* to, bool) {
+bool replaceFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
   if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
   setErrnoFromLastError();
   return false;
-}
-
-bool startThreadHoldingSignals(std::thread* thread, void (*body)()) {
-  try {
-    *thread = std::thread(body);
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
 }
 
 }  // namespace platform
