@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/platform/system_differences_testing.h"
+
 std::string completeLibraryArchive() {
+  // It is unpacked by xz through the shell, which Windows does not have.
+  if (kOnWindows) return "";
   const std::string archive = std::string(KNOBFLIP_SHARED_DIR) + "/ldraw-complete.tar.xz";
   std::FILE* probe = std::fopen(archive.c_str(), "rb");
   if (probe == nullptr) return "";

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-/// The archive of the complete LDraw library beside the repository; empty when it is not there,
-/// and tests that need it are skipped.
+/// The archive of the complete LDraw library beside the repository; empty when it is not there or
+/// cannot be unpacked here, and tests that need it are skipped.
 std::string completeLibraryArchive();
 
 /// Calls VISIT with the name and contents of every regular file of the archive ARCHIVE (tar
