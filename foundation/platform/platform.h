@@ -185,7 +185,7 @@ std::vector<std::string> temporariesBeside(const char* path);
 void handleInterruptions();
 
 /// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure, with errno
-/// set to the reason.
+/// set to the reason. On POSIX the file replaced is freed on another thread, soon after.
 bool replaceFile(const char* from, const char* to);
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/platform/background_tasks_posix.h"
 #include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
 
@@ -23,6 +24,17 @@ std::string homeLibraryDirectory() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return std::string();
   return std::string(home) + "/ldraw";
+}
+
+/// A descriptor that keeps the file PATH leads to from being freed while it is open, or -1 when
+/// there is none or the system has no such hold.
+int holdFile(const char* path) {
+#ifdef O_PATH
+  return open(path, O_PATH | O_CLOEXEC);
+#else
+  static_cast<void>(path);
+  return -1;
+#endif
 }
 
 FileIdentity identityOf(const struct stat& status) {
@@ -154,7 +166,14 @@ bool identifyFile(const char* path, FileIdentity* identity) {
 
 bool replaceFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
-  return std::rename(from, to) == 0;
+  // The file replaced is held across the move and let go after it on another thread: its blocks
+  // are freed then, which the calling thread would otherwise wait for.
+  const int replaced = holdFile(to);
+  const bool moved = std::rename(from, to) == 0;
+  const int error = errno;
+  if (replaced >= 0) BackgroundTasks::close(replaced);
+  errno = error;
+  return moved;
 }
 
 }  // namespace platform
