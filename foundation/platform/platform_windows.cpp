@@ -18,6 +18,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "foundation/ascii_case.h"
@@ -123,12 +124,15 @@ HANDLE createNoted(const std::wstring& name) {
         // Shared for deletion, so that an interruption can remove it while it is open.
         const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // The first use of a thread's own variable on a thread may change the last error.
+        const DWORD created = GetLastError();
         tLastSlot = -1;
         if (handle != INVALID_HANDLE_VALUE && name.size() < sizeof gSlots[slot].path / sizeof(wchar_t)) {
           std::wcscpy(gSlots[slot].path, name.c_str());
           gSlots[slot].pending = true;
           tLastSlot = slot;
         }
+        SetLastError(created);
         return handle;
       }
     }
