@@ -5,6 +5,7 @@
 
 #include "app/copy_name.h"
 #include "app/copy_writer.h"
+#include "app/knobflip_version.h"
 #include "app/native_path.h"
 #include "app/original_files.h"
 #include "app/stud_scan.h"
@@ -19,8 +20,9 @@ namespace {
 
 const char kBothModes[] = "Warning: -s and -d both specified; ignoring -d.\n";
 
+const char kBanner[] = "Knobflip v" KNOBFLIP_SHORT_VERSION "\n\n";
+
 const char kUsage[] =
-    "Knobflip v0.1\n\n"
     "Usage:\n"
     "    Knobflip [options] filename [filename2, filename3, ...]\n\n"
     "Options:\n"
@@ -68,6 +70,8 @@ bool enterDirectoryOf(char* path, char* slash, char* buffer, unsigned size) {
 }  // namespace
 
 int KnobflipApp::run(int argc, const char* const* argv) {
+  // Asked for help or the version, the tool answers that alone, before it looks at anything else.
+  if (answerHelpOrVersion(argc, argv)) return 0;
   char startDirectory[kTextBufferSize];
   // Without its start directory the run cannot find relative names again after the first file.
   bool inStartDirectory = platform::currentDirectory(startDirectory, sizeof startDirectory);
@@ -93,6 +97,21 @@ int KnobflipApp::run(int argc, const char* const* argv) {
   }
   if (!filenameSeen) printUsage();
   return result;
+}
+
+bool KnobflipApp::answerHelpOrVersion(int argc, const char* const* argv) {
+  for (int i = 1; i < argc && !equalsNoCase(argv[i], "--"); ++i) {
+    const char* argument = argv[i];
+    if (equalsNoCase(argument, "--help") || equalsNoCase(argument, "-h") || equalsNoCase(argument, "-?")) {
+      printUsage();
+      return true;
+    }
+    if (equalsNoCase(argument, "--version")) {
+      std::fputs("knobflip " KNOBFLIP_VERSION "\n", stdout);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
@@ -178,7 +197,10 @@ bool KnobflipApp::processOption(const char* argument) {
   return true;
 }
 
-void KnobflipApp::printUsage() { std::fputs(kUsage, stdout); }
+void KnobflipApp::printUsage() {
+  std::fputs(kBanner, stdout);
+  std::fputs(kUsage, stdout);
+}
 
 void KnobflipApp::printLoadError(Alert* alert) {
   if (alert == nullptr) return;
