@@ -274,8 +274,8 @@ bool CopyWriter::writeLines(std::FILE* file, TypedObjectArray<BRXLine>* lines, u
     BRXLine* line = lines->objectAtIndex(i);
     const bool continued = i + 1 < count && lines->objectAtIndex(i + 1)->isContinuation();
     const char* text = line->getLine() != nullptr ? line->getLine() : "";
-    const LineRole role =
-        redirects != nullptr ? roleOf(line, transform) : LineRole{LineRole::kText, nullptr, {}};
+    const LineRole role = redirects != nullptr ? roleOf(line, transform, modes.hollowStuds)
+                                               : LineRole{LineRole::kText, nullptr, {}};
     bool written;
     if (role.kind == LineRole::kSubFile && role.reference == redirects->objectAtIndex(nextRedirect)) {
       ++nextRedirect;

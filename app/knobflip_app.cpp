@@ -37,6 +37,8 @@ const char kUsage[] =
     "         correctly.\n"
     "    -m   Correct MPD files too (files that hold several models in 0 FILE\n"
     "         sections).  Without -m such files are refused.\n"
+    "    -a   Also correct hollow studs (stud2.dat), on which some renderers\n"
+    "         draw a logo too.\n"
     "    --   No more options follow.  Use this as the final option to process a\n"
     "         file with a filename that begins with '-'.\n\n"
     "Multiple options must be separated by spaces.\n"
@@ -131,7 +133,7 @@ bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
 bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   OriginalFiles* originals = new OriginalFiles(root);
   CopyWriter* writer = new CopyWriter(modes, originals, true);
-  StudScan* scan = new StudScan(writer, modes.mpdFiles);
+  StudScan* scan = new StudScan(writer, modes);
   const bool corrected = scan->processModel(root, identityMatrix());
   // What the copies being written do not read is freed while they are written, instead of after.
   writer->releaseLinesOnceRead(root);
@@ -167,13 +169,12 @@ bool KnobflipApp::processOption(const char* argument) {
   bool remove = equalsNoCase(argument, "-d");
   bool loud = equalsNoCase(argument, "-v");
   bool multiPart = equalsNoCase(argument, "-m");
+  bool hollow = equalsNoCase(argument, "-a");
   if (equalsNoCase(argument, "--")) {
     optionsEnded = true;
-  } else if ((safe || remove || loud || multiPart) && filenameSeen) {
-    std::printf("Error: -%c specified after a filename; ignoring.\n", safe     ? 's'
-                                                                      : remove ? 'd'
-                                                                      : loud   ? 'v'
-                                                                               : 'm');
+  } else if ((safe || remove || loud || multiPart || hollow) && filenameSeen) {
+    // Named in lower case, whichever case was given.
+    std::printf("Error: -%c specified after a filename; ignoring.\n", lowerAscii(argument[1]));
   } else if (safe) {
     // Safe mode wins over delete mode, whichever came first.
     if (modes.deleteMode) std::fputs(kBothModes, stdout);
@@ -189,6 +190,8 @@ bool KnobflipApp::processOption(const char* argument) {
     modes.verbose = true;
   } else if (multiPart) {
     modes.mpdFiles = true;
+  } else if (hollow) {
+    modes.hollowStuds = true;
   } else if (argument[0] == '-') {
     std::printf("Unknown option: %s\n", argument);
   } else {

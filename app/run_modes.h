@@ -11,6 +11,8 @@ struct RunModes {
   bool verbose = false;
   /// -m: MPD files are corrected too, instead of refused.
   bool mpdFiles = false;
+  /// -a: the hollow stud (stud2.dat), on which some renderers draw a logo too, counts as a stud.
+  bool hollowStuds = false;
 };
 
 #endif

@@ -24,6 +24,8 @@ const char kUsageAfterBanner[] =
     "         correctly.\n"
     "    -m   Correct MPD files too (files that hold several models in 0 FILE\n"
     "         sections).  Without -m such files are refused.\n"
+    "    -a   Also correct hollow studs (stud2.dat), on which some renderers\n"
+    "         draw a logo too.\n"
     "    --   No more options follow.  Use this as the final option to process a\n"
     "         file with a filename that begins with '-'.\n\n"
     "Multiple options must be separated by spaces.\n"
@@ -74,16 +76,19 @@ const CommandLineCase kCases[] = {
      0},
     {"DeleteThenSafe", {"-d", "-s"}, kBothModes + std::string(kUsage), 0},
     {"SafeThenDelete", {"-s", "-d"}, kBothModes + std::string(kUsage), 0},
-    {"UpperCaseOptions", {"-S", "-D", "-V", "-M"}, kBothModes + std::string(kUsage), 0},
+    {"UpperCaseOptions", {"-S", "-D", "-V", "-M", "-A"}, kBothModes + std::string(kUsage), 0},
     {"MPDOptionWithTheOthers", {"-m", "-d", "-v", "-m"}, kUsage, 0},
+    {"HollowStudOptionWithTheOthers", {"-a", "-s", "-m", "-a", "-v"}, kUsage, 0},
     {"RefusedAfterFilename",
-     {"none/a.dat", "-s", "-d", "-v", "-S", "-m", "-M"},
+     {"none/a.dat", "-s", "-d", "-v", "-S", "-m", "-M", "-a", "-A"},
      notFound("none/a.dat") + "Error: -s specified after a filename; ignoring.\n" +
          "Error: -d specified after a filename; ignoring.\n" +
          "Error: -v specified after a filename; ignoring.\n" +
          "Error: -s specified after a filename; ignoring.\n" +
          "Error: -m specified after a filename; ignoring.\n" +
-         "Error: -m specified after a filename; ignoring.\n",
+         "Error: -m specified after a filename; ignoring.\n" +
+         "Error: -a specified after a filename; ignoring.\n" +
+         "Error: -a specified after a filename; ignoring.\n",
      1},
     {"UnknownAfterFilename", {"none/a.dat", "-x"}, notFound("none/a.dat") + "Unknown option: -x\n", 1},
     {"EndOfOptionsAfterFilename",

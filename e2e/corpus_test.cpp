@@ -1,6 +1,8 @@
 // The correction of real models made by other people, plain and MPD, each staged with its siblings and
-// what it needs from the complete library, as it is and placed through a mirror, with and without -m.
-// Every corrected tree is walked as a renderer reads it, and deleting the copies restores the tree.
+// what it needs from the complete library, as it is and placed through a mirror, with and without -m,
+// and with -a. Every corrected tree is walked as a renderer reads it, and deleting the copies restores
+// the tree.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,7 +83,7 @@ class CorpusTest : public EndToEndTest {
     Write(folder + "/model/mirror.ldr", "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 " + model.name + "\n");
     CorrectedTreeChecker needs(Path(folder + "/model"), unpacked);
     needs.check("mirror.ldr", "mirror.ldr");
-    mirroredStuds = needs.mirroredStuds() > 0;
+    mirroredStuds = needs.mirroredStuds();
     for (const std::string& file : needs.filesRead()) {
       const fs::path relative = fs::path(file).lexically_relative(unpacked);
       if (relative.empty() || *relative.begin() == "..") continue;
@@ -95,8 +97,8 @@ class CorpusTest : public EndToEndTest {
   }
 
   // Corrects TOP in FOLDER with ARGUMENTS and checks the result: exactly the originals stay as they
-  // were, the corrected tree passes the checker, every copy is part of it, and deleting the copies
-  // restores the tree. Returns the number of copies.
+  // were, the corrected tree passes the checker (which counts hollow studs as studs where -a does),
+  // every copy is part of it, and deleting the copies restores the tree. Returns the number of copies.
   int CorrectAndRestore(const std::string& folder, const std::string& top, const std::vector<std::string>& options) {
     const Tree before = Snapshot(folder);
     std::vector<std::string> arguments = options;
@@ -107,7 +109,8 @@ class CorpusTest : public EndToEndTest {
     const bool created = lastLineOf(output) == "File created or updated: " + copyName + ".\n";
     EXPECT_TRUE(created || lastLineOf(output) == "No changes needed for " + top + ".\n") << output;
 
-    CorrectedTreeChecker checker(Path(folder + "/model"), Path(folder + "/ldraw"));
+    const bool hollowStuds = std::find(options.begin(), options.end(), "-a") != options.end();
+    CorrectedTreeChecker checker(Path(folder + "/model"), Path(folder + "/ldraw"), hollowStuds);
     EXPECT_EQ("", checker.check(top, created ? copyName : top));
     int copies = 0;
     for (const auto& [name, text] : Snapshot(folder)) {
@@ -128,8 +131,8 @@ class CorpusTest : public EndToEndTest {
     return copies;
   }
 
-  // Whether the mirror file's tree holds a stud that shows mirrored, set by Stage.
-  bool mirroredStuds = false;
+  // How many stud references show mirrored in the mirror file's tree, set by Stage.
+  int mirroredStuds = 0;
   static std::string unpacked;
 };
 
@@ -142,8 +145,24 @@ TEST_F(CorpusTest, WithTheOptionEveryModelIsCorrectedAsItIsAndThroughAMirror) {
     SCOPED_TRACE(model.name);
     const std::string folder = Stage(model);
     CorrectAndRestore(folder, model.name, {"-m"});
-    EXPECT_EQ(mirroredStuds, CorrectAndRestore(folder, "mirror.ldr", {"-m"}) > 0);
+    EXPECT_EQ(mirroredStuds > 0, CorrectAndRestore(folder, "mirror.ldr", {"-m"}) > 0);
   }
+}
+
+// With -a the hollow studs are corrected too, in every model the plain and the MPD ones alike, and
+// some mirror more studs than the stud primitives alone.
+TEST_F(CorpusTest, WithHollowStudsEveryModelIsCorrectedAsItIsAndThroughAMirror) {
+  int moreStudsMirrored = 0;
+  for (const CorpusModel& model : corpusModels()) {
+    SCOPED_TRACE(model.name);
+    const std::string folder = Stage(model);
+    CorrectedTreeChecker needs(Path(folder + "/model"), Path(folder + "/ldraw"), true);
+    needs.check("mirror.ldr", "mirror.ldr");
+    moreStudsMirrored += needs.mirroredStuds() > mirroredStuds;
+    CorrectAndRestore(folder, model.name, {"-a", "-m"});
+    EXPECT_EQ(needs.mirroredStuds() > 0, CorrectAndRestore(folder, "mirror.ldr", {"-a", "-m"}) > 0);
+  }
+  EXPECT_LT(0, moreStudsMirrored);
 }
 
 TEST_F(CorpusTest, WithoutTheOptionPlainModelsAreCorrectedAndMPDModelsRefused) {

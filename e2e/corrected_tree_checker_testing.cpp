@@ -122,8 +122,9 @@ struct CorrectedTreeChecker::Reference {
   Transform placing;
 };
 
-CorrectedTreeChecker::CorrectedTreeChecker(const std::string& topFolder, const std::string& library)
-    : topFolder(topFolder), library(library) {}
+CorrectedTreeChecker::CorrectedTreeChecker(const std::string& topFolder, const std::string& library,
+                                           bool hollowStuds)
+    : topFolder(topFolder), library(library), hollowStuds(hollowStuds) {}
 
 CorrectedTreeChecker::~CorrectedTreeChecker() = default;
 
@@ -193,7 +194,7 @@ CorrectedTreeChecker::File* CorrectedTreeChecker::load(const std::string& path) 
     file->lines.push_back(bytes.substr(start, kept - start));
     start = end + 1;
   }
-  file->own = {file, 0, file->lines.size(), endsWith(path, "stud.dat"), path};
+  file->own = {file, 0, file->lines.size(), isStudName(path), path};
   Model* open = nullptr;
   for (std::size_t i = 0; i < file->lines.size(); ++i) {
     std::string name;
@@ -210,12 +211,18 @@ CorrectedTreeChecker::File* CorrectedTreeChecker::load(const std::string& path) 
     if (file->own.end == file->lines.size()) file->own.end = i;
     if (starts && keyOf(name) != file->firstKey && file->sections.count(keyOf(name)) == 0) {
       auto section = std::make_unique<Model>(
-          Model{file, i + 1, file->lines.size(), endsWith(name, "stud.dat"), path + "#" + keyOf(name)});
+          Model{file, i + 1, file->lines.size(), isStudName(name), path + "#" + keyOf(name)});
       open = section.get();
       file->sections[keyOf(name)] = std::move(section);
     }
   }
   return file;
+}
+
+bool CorrectedTreeChecker::isStudName(const std::string& name) const {
+  if (endsWith(name, "stud.dat")) return true;
+  const std::size_t separator = name.find_last_of("/\\");
+  return hollowStuds && name.substr(separator == std::string::npos ? 0 : separator + 1) == "stud2.dat";
 }
 
 CorrectedTreeChecker::Model* CorrectedTreeChecker::resolve(const File* in, const std::string& name) {

@@ -15,13 +15,17 @@
 /// library's P, PARTS and MODELS folders, letter case ignored. Its name is the word after the
 /// fourteen numbers or, where that finds nothing, the rest of the line.
 ///
+/// A model is a stud when its file's path or its section's name ends in "stud.dat", or, for a checker
+/// of hollow studs too, when its last component (after the last '/' or '\') is "stud2.dat".
+///
 /// It walks an original tree and its corrected tree side by side and lists every way the corrected one
 /// fails: a stud reference that shows mirrored, a mirrored one not flipped, a line changed otherwise,
 /// a copy that does not begin with the lines of its original file, or appends anything but sections.
 class CorrectedTreeChecker {
  public:
-  /// Models are searched from TOPFOLDER and in the library LIBRARY.
-  CorrectedTreeChecker(const std::string& topFolder, const std::string& library);
+  /// Models are searched from TOPFOLDER and in the library LIBRARY; with HOLLOWSTUDS the hollow stud
+  /// counts as a stud.
+  CorrectedTreeChecker(const std::string& topFolder, const std::string& library, bool hollowStuds = false);
   ~CorrectedTreeChecker();
 
   /// The problems of the corrected tree of the file CORRECTED against the original tree of the file
@@ -45,11 +49,14 @@ class CorrectedTreeChecker {
   void walk(Model* original, Model* corrected, const std::vector<double>& transform, std::string* problems);
   void checkCopy(const File* original, const File* copy, std::string* problems);
   std::string findOnDisk(const std::string& name);
+  /// Whether the model of a file found at, or a section named, NAME is a stud.
+  bool isStudName(const std::string& name) const;
   /// The names of the entries of FOLDER by their names in lower case.
   const std::map<std::string, std::vector<std::string>>& listing(const std::string& folder);
 
   std::string topFolder;
   std::string library;
+  bool hollowStuds;
   std::map<std::string, std::unique_ptr<File>> files;
   std::set<std::string> read;
   // The files found for names, by the key of the name, and the folders listed.

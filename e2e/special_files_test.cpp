@@ -256,18 +256,38 @@ TEST_F(SpecialFileTest, DeleteRunsAtOnceBothSucceed) {
   }
 }
 
-// Beyond the file-size limit a copy fails as a write does, reported with the system's reason; the
-// run is not ended by the signal that the limit raises.
+// Beyond the file-size limit a copy fails as a write does, reported with the system's reason, and
+// what was at its path stays as it was. A copy larger than the limit but smaller than the buffer it
+// is written through meets the limit only when it is flushed: moved into place before that, it would
+// replace the earlier copy with a cut one. The run is not ended by the signal that the limit raises.
 TEST_F(SpecialFileTest, FileSizeLimitFailsTheWrite) {
-  std::string car;
-  for (int i = 0; i < 2000; ++i) car += referenceTo("stud.dat", kMirrorX);
-  Write("car.ldr", car);
-  const Tree before = SnapshotWithLibrary();
-  EXPECT_EQ("Couldn't write file car.kfs: File too large\nCorrection incomplete for car.ldr.\n",
-            RunWithLimits("-f 32", {"car.ldr"}));
-  EXPECT_EQ(1, ExitCode());
-  ExpectKept(before);
-  EXPECT_FALSE(Exists("car.kfs"));
+  const struct {
+    const char* what;
+    int studs;  // 40 bytes each, beyond the limit of 16 KiB
+    bool copyThere;
+  } rows[] = {{"larger than the write buffer", 2000, false},
+              {"within the write buffer", 1000, false},
+              {"larger than the write buffer, over an earlier copy", 2000, true},
+              {"within the write buffer, over an earlier copy", 1000, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string car;
+    for (int i = 0; i < row.studs; ++i) car += referenceTo("stud.dat", kMirrorX);
+    Write("car.ldr", car);
+    // The copy of an earlier car of one stud.
+    if (row.copyThere) Write("car.kfs", kCorrectedStud);
+    const Tree before = SnapshotWithLibrary();
+    EXPECT_EQ("Couldn't write file car.kfs: File too large\nCorrection incomplete for car.ldr.\n",
+              RunWithLimits("-f 32", {"car.ldr"}));
+    EXPECT_EQ(1, ExitCode());
+    ExpectKept(before);
+    if (row.copyThere) {
+      EXPECT_TRUE(Read("car.kfs") == kCorrectedStud) << "the earlier copy was replaced";
+    } else {
+      EXPECT_FALSE(Exists("car.kfs"));
+    }
+    std::remove(Path("car.kfs").c_str());
+  }
 }
 
 // Running out of memory ends the run with a message and exit status 1, not an abort; the copies

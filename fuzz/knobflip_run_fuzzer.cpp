@@ -1,9 +1,10 @@
 // Whole-run fuzzing: the input becomes a small model tree in a scratch folder, and the tool runs on
 // it as a user would, correcting, then in safe mode, then deleting its copies; all of that once as it
-// is and once with -m, which corrects the "0 FILE" sections of MPD files too. Whatever the bytes,
-// the originals stay as they were, no temporary or partial file is left, no rewritten line gets a
-// number that is not finite, safe mode changes no copy, delete mode takes every copy away again, and
-// every model is freed.
+// is, once with -m, which corrects the "0 FILE" sections of MPD files too, and once with -a and -m,
+// with which a section named stud2.dat is a stud as well. Whatever the bytes, the originals stay as
+// they were, no temporary or partial file is left, no rewritten line gets a number that is not
+// finite, safe mode changes no copy, delete mode takes every copy away again, and every model is
+// freed.
 //
 // The input is split at its first two NUL bytes into the text of main.ldr, a.dat and b.dat. Each file
 // then ends with fixed references, so the tree always holds a mirroring reference, a cycle between
@@ -233,5 +234,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool treeMayGrow = mentionsCopies(data, size);
   runSteps(originals, treeMayGrow, {});
   runSteps(originals, treeMayGrow, {"-m"});
+  runSteps(originals, treeMayGrow, {"-a", "-m"});
   return 0;
 }
