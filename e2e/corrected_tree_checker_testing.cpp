@@ -370,7 +370,7 @@ void CorrectedTreeChecker::place(Model* model, const Transform& transform, const
     if (sub == nullptr) continue;
     const Transform accumulated = times(transform, reference.placing);
     if (names.count(sub->leaf) != 0) {
-      found->push_back({sub->leaf, accumulated});
+      found->push_back({sub->leaf, accumulated, determinant(accumulated) < 0});
     } else {
       place(sub, accumulated, names, found);
     }

@@ -35,10 +35,12 @@ class CorrectedTreeChecker {
   int mirroredStuds() const { return mirrored; }
 
   /// A reference drawn by a tree: the last component of its model's name in lower case ("stud.dat"),
-  /// and the placing accumulated along the chain, its 3x3 part row by row, then the translation.
+  /// the placing accumulated along the chain, its 3x3 part row by row, then the translation, and
+  /// whether that mirrors.
   struct Placement {
     std::string name;
     std::vector<double> transform;
+    bool mirrored;
   };
   /// Every reference to a model named one of NAMES (last components in lower case) that the tree of
   /// the file TOP (named as given from the top folder) draws, each time it draws it; the walk does

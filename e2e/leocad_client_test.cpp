@@ -52,17 +52,20 @@ bool onPath(const std::string& program) {
 
 std::vector<Triangle> allTriangles(const std::vector<MeshPiece>& pieces) {
   std::vector<Triangle> triangles;
-  for (const MeshPiece& piece : pieces) triangles.insert(triangles.end(), piece.triangles.begin(), piece.triangles.end());
+  for (const MeshPiece& piece : pieces)
+    triangles.insert(triangles.end(), piece.triangles.begin(), piece.triangles.end());
   return triangles;
 }
 
 // What the logo export LOGOS adds to the plain export PLAIN of the same model, piece by piece.
 std::vector<Triangle> logosOf(const std::vector<MeshPiece>& logos, const std::vector<MeshPiece>& plain) {
   EXPECT_EQ(plain.size(), logos.size()) << "the stud styles give different pieces";
-  if (plain.size() != logos.size()) return trianglesBeyond(allTriangles(logos), allTriangles(plain), kSameGeometry);
+  if (plain.size() != logos.size())
+    return trianglesBeyond(allTriangles(logos), allTriangles(plain), kSameGeometry);
   std::vector<Triangle> added;
   for (std::size_t k = 0; k < plain.size(); ++k) {
-    const std::vector<Triangle> beyond = trianglesBeyond(logos[k].triangles, plain[k].triangles, kSameGeometry);
+    const std::vector<Triangle> beyond =
+        trianglesBeyond(logos[k].triangles, plain[k].triangles, kSameGeometry);
     added.insert(added.end(), beyond.begin(), beyond.end());
   }
   return added;
@@ -76,7 +79,8 @@ std::string shown(const Point& point) {
 
 // The triangles of a plain stud's logo, LOGO, placed by TRANSFORM, mirrored through the stud's own
 // XY plane first where MIRRORED.
-std::vector<Triangle> placed(const std::vector<Triangle>& logo, const std::vector<double>& transform, bool mirrored) {
+std::vector<Triangle> placed(const std::vector<Triangle>& logo, const std::vector<double>& transform,
+                             bool mirrored) {
   std::vector<Triangle> triangles;
   for (const Triangle& local : logo) {
     Triangle world;
@@ -90,10 +94,6 @@ std::vector<Triangle> placed(const std::vector<Triangle>& logo, const std::vecto
     triangles.push_back(world);
   }
   return triangles;
-}
-
-double determinant(const std::vector<double>& t) {
-  return t[0] * (t[4] * t[8] - t[5] * t[7]) - t[1] * (t[3] * t[8] - t[5] * t[6]) + t[2] * (t[3] * t[7] - t[4] * t[6]);
 }
 
 // How the stud logos of one export read.
@@ -119,7 +119,8 @@ class LeoCadTest : public EndToEndTest {
   // LIBRARY and the stud style STYLE. Each run has a display of its own: xvfb-run looks for a free
   // one from a number of this process's, and tries again where another run took it first.
   std::vector<MeshPiece> Export(const std::string& model, const std::string& library, int style) {
-    const std::string output = Path("exports/" + fs::path(model).filename().string() + "." + std::to_string(style) + ".obj");
+    const std::string output =
+        Path("exports/" + fs::path(model).filename().string() + "." + std::to_string(style) + ".obj");
     fs::create_directories(Path("exports"));
     fs::create_directories(Path("../leocad-home"));
     const std::vector<std::string> environment = {"PATH=" + std::string(std::getenv("PATH")),
@@ -127,12 +128,15 @@ class LeoCadTest : public EndToEndTest {
     ChildResult result;
     for (int attempt = 0; attempt < 3; ++attempt) {
       const int display = 100 + static_cast<int>((getpid() * 7 + attempt * 131) % 2000);
-      // Below the minute after which the child would be killed without its own children.
-      result = runChild("/usr/bin/env",
-                        {"timeout", "-k", "5", "50", "xvfb-run", "-a", "-n", std::to_string(display), "leocad",
-                         "-l", library, "-ss", std::to_string(style), "-obj", output, fs::path(model).filename().string()},
-                        fs::path(Path(model)).parent_path().string(), environment);
-      if (result.exitCode == 0 || (result.out + result.err).find("Xvfb failed to start") == std::string::npos) break;
+      // timeout ends the whole run, Xvfb and LeoCAD with it, within the minute after which runChild
+      // would end only the first of them.
+      result = runChild(
+          "/usr/bin/env",
+          {"timeout", "-k", "5", "50", "xvfb-run", "-a", "-n", std::to_string(display), "leocad", "-l",
+           library, "-ss", std::to_string(style), "-obj", output, fs::path(model).filename().string()},
+          fs::path(Path(model)).parent_path().string(), environment);
+      if (result.exitCode == 0 || (result.out + result.err).find("Xvfb failed to start") == std::string::npos)
+        break;
     }
     EXPECT_EQ(0, result.exitCode) << result.out << result.err;
     std::vector<MeshPiece> pieces = readWavefrontPieces(output);
@@ -145,8 +149,9 @@ class LeoCadTest : public EndToEndTest {
   // stud goes into a part of its own in the library.
   std::vector<Triangle> PlainLogo(const std::string& name, const std::string& library) {
     const std::string part = "knobflip-plain-" + name;
-    std::ofstream(fs::path(library) / "parts" / part) << "0 Plain " << name << "\n0 Name: " << part
-                                                     << "\n0 !LDRAW_ORG Part\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 " << name << "\n";
+    std::ofstream(fs::path(library) / "parts" / part)
+        << "0 Plain " << name << "\n0 Name: " << part << "\n0 !LDRAW_ORG Part\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 "
+        << name << "\n";
     const std::string model = "plain-studs/" + name + ".ldr";
     Write(model, "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + part + "\n");
     std::vector<Triangle> logo = logosOf(Export(model, library, 3), Export(model, library, 0));
@@ -173,10 +178,9 @@ class LeoCadTest : public EndToEndTest {
       const std::vector<Triangle>& logo = plainLogos.at(placement.name);
       // In the frame of a rotation: the placing itself, or where it mirrors, the placing after a flip
       // of the stud's own Z axis, which the stud's shape does not see.
-      const bool flips = determinant(placement.transform) < 0;
-      if (bag.takeAll(placed(logo, placement.transform, flips))) {
+      if (bag.takeAll(placed(logo, placement.transform, placement.mirrored))) {
         reading.right += counted.count(placement.name);
-      } else if (bag.takeAll(placed(logo, placement.transform, !flips))) {
+      } else if (bag.takeAll(placed(logo, placement.transform, !placement.mirrored))) {
         reading.mirrored += counted.count(placement.name);
       } else if (counted.count(placement.name) != 0) {
         const std::vector<double>& t = placement.transform;
@@ -194,18 +198,20 @@ class LeoCadTest : public EndToEndTest {
                                   const std::string& library, bool hollowStuds) {
     const std::string folder = fs::path(Path(original)).parent_path().string();
     CorrectedTreeChecker tree(folder, library);
-    const auto placements = tree.placements(fs::path(original).filename().string(),
-                                            std::set<std::string>(std::begin(kLogoStuds), std::end(kLogoStuds)));
+    const auto placements =
+        tree.placements(fs::path(original).filename().string(),
+                        std::set<std::string>(std::begin(kLogoStuds), std::end(kLogoStuds)));
     std::map<std::string, std::vector<Triangle>> plainLogos;
     std::set<std::string> counted = {"stud.dat"};
     if (hollowStuds) counted.insert("stud2.dat");
     int mirroredStuds = 0;
     int countedStuds = 0;
     for (const CorrectedTreeChecker::Placement& placement : placements) {
-      if (plainLogos.count(placement.name) == 0) plainLogos[placement.name] = PlainLogo(placement.name, library);
+      if (plainLogos.count(placement.name) == 0)
+        plainLogos[placement.name] = PlainLogo(placement.name, library);
       if (counted.count(placement.name) == 0) continue;
       ++countedStuds;
-      mirroredStuds += determinant(placement.transform) < 0;
+      mirroredStuds += placement.mirrored;
     }
 
     const std::vector<MeshPiece> plainBefore = Export(original, library, 0);
@@ -214,23 +220,32 @@ class LeoCadTest : public EndToEndTest {
     for (std::size_t k = 0; k < plainBefore.size(); ++k) {
       SCOPED_TRACE(plainBefore[k].name);
       EXPECT_EQ(plainBefore[k].material, plainAfter[k].material);
-      std::vector<Triangle> lost = trianglesBeyond(plainBefore[k].triangles, plainAfter[k].triangles, kSameGeometry);
-      std::vector<Triangle> gained = trianglesBeyond(plainAfter[k].triangles, plainBefore[k].triangles, kSameGeometry);
+      std::vector<Triangle> lost =
+          trianglesBeyond(plainBefore[k].triangles, plainAfter[k].triangles, kSameGeometry);
+      std::vector<Triangle> gained =
+          trianglesBeyond(plainAfter[k].triangles, plainBefore[k].triangles, kSameGeometry);
       takeOutQuadsSplitOtherwise(&lost, &gained, kSameGeometry);
-      EXPECT_TRUE(lost.empty()) << lost.size() << " triangles missing in the copy, one at " << shown(lost.front()[0]);
-      EXPECT_TRUE(gained.empty()) << gained.size() << " triangles added in the copy, one at " << shown(gained.front()[0]);
+      EXPECT_TRUE(lost.empty()) << lost.size() << " triangles missing in the copy, one at "
+                                << shown(lost.front()[0]);
+      EXPECT_TRUE(gained.empty()) << gained.size() << " triangles added in the copy, one at "
+                                  << shown(gained.front()[0]);
     }
 
-    const LogoReading before = ReadLogos(Export(original, library, 3), plainBefore, placements, plainLogos, counted);
-    const LogoReading after = ReadLogos(Export(corrected, library, 3), plainAfter, placements, plainLogos, counted);
-    std::cout << original << ": " << countedStuds << " stud logos, " << mirroredStuds << " of them mirrored by the tree; "
-              << "LeoCAD draws " << before.mirrored << " mirrored in the original, " << after.mirrored << " in the copy\n";
+    const LogoReading before =
+        ReadLogos(Export(original, library, 3), plainBefore, placements, plainLogos, counted);
+    const LogoReading after =
+        ReadLogos(Export(corrected, library, 3), plainAfter, placements, plainLogos, counted);
+    std::cout << original << ": " << countedStuds << " stud logos, " << mirroredStuds
+              << " of them mirrored by the tree; "
+              << "LeoCAD draws " << before.mirrored << " mirrored in the original, " << after.mirrored
+              << " in the copy\n";
     EXPECT_EQ(countedStuds - mirroredStuds, before.right);
     EXPECT_EQ(mirroredStuds, before.mirrored);
     EXPECT_EQ(countedStuds, after.right);
     EXPECT_EQ(0, after.mirrored);
     for (const LogoReading* reading : {&before, &after}) {
-      for (const std::string& stud : reading->unread) ADD_FAILURE() << "no logo LeoCAD draws reads as a stud's at " << stud;
+      for (const std::string& stud : reading->unread)
+        ADD_FAILURE() << "no logo LeoCAD draws reads as a stud's at " << stud;
       EXPECT_EQ(0u, reading->unexplained) << "triangles that the logos add at no stud";
     }
   }
@@ -252,7 +267,8 @@ TEST_F(LeoCadTest, ReadsTheShippedExampleAndItsCopyAlikeWithTheMirroredLogosRigh
 // Real models placed through a mirror, corrected with the complete library; the options they are
 // corrected with, "-a" among them, say which studs count.
 TEST_F(LeoCadTest, ReadsCorpusModelsThroughAMirrorAndTheirCopiesAlikeWithTheMirroredLogosRight) {
-  if (!fs::exists(kArchive) || !fs::exists(kCorpus)) GTEST_SKIP() << "no corpus or complete library in " << KNOBFLIP_SHARED_DIR;
+  if (!fs::exists(kArchive) || !fs::exists(kCorpus))
+    GTEST_SKIP() << "no corpus or complete library in " << KNOBFLIP_SHARED_DIR;
   const std::string library = Path("ldraw");
   fs::create_directories(library);
   ASSERT_EQ(0, std::system(("tar -xJf '" + kArchive.string() + "' -C '" + library + "'").c_str()));

@@ -32,7 +32,8 @@ std::vector<MeshPiece> readWavefrontPieces(const std::string& path) {
         corners.push_back(vertices[static_cast<std::size_t>(index) - 1]);
       }
       // A polygon as a fan of triangles; LeoCAD writes triangles only.
-      for (std::size_t k = 2; k < corners.size(); ++k) pieces.back().triangles.push_back({corners[0], corners[k - 1], corners[k]});
+      for (std::size_t k = 2; k < corners.size(); ++k)
+        pieces.back().triangles.push_back({corners[0], corners[k - 1], corners[k]});
     }
   }
   return pieces;
@@ -61,7 +62,8 @@ bool splitsOneQuad(const Point& a, const Point& b, const Point& c, const Point& 
 }
 
 Point centreOf(const Triangle& t) {
-  return {(t[0][0] + t[1][0] + t[2][0]) / 3, (t[0][1] + t[1][1] + t[2][1]) / 3, (t[0][2] + t[1][2] + t[2][2]) / 3};
+  return {(t[0][0] + t[1][0] + t[2][0]) / 3, (t[0][1] + t[1][1] + t[2][1]) / 3,
+          (t[0][2] + t[1][2] + t[2][2]) / 3};
 }
 
 }  // namespace
@@ -155,7 +157,8 @@ std::vector<Triangle> trianglesBeyond(const std::vector<Triangle>& added, const 
   return beyond;
 }
 
-void takeOutQuadsSplitOtherwise(std::vector<Triangle>* lost, std::vector<Triangle>* gained, double tolerance) {
+void takeOutQuadsSplitOtherwise(std::vector<Triangle>* lost, std::vector<Triangle>* gained,
+                                double tolerance) {
   TriangleBag bag(tolerance);
   for (const Triangle& triangle : *lost) bag.add(triangle);
   std::map<Point, std::vector<std::size_t>> byCorner;
