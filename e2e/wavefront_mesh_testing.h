@@ -35,6 +35,7 @@ class TriangleBag {
   bool takeAll(const std::vector<Triangle>& triangles);
   /// The triangles not taken, in the order they were added.
   std::vector<Triangle> left() const;
+  /// The number of triangles not taken.
   std::size_t size() const { return count; }
 
  private:
