@@ -38,6 +38,19 @@ class CorrectedTreeChecker {
   /// way each model is used).
   int mirroredStuds() const { return mirrored; }
 
+  /// A reference drawn by a tree: the last component of its model's name in lower case ("stud.dat"),
+  /// the placing accumulated along the chain, its 3x3 part row by row, then the translation, and
+  /// whether that mirrors.
+  struct Placement {
+    std::string name;
+    std::vector<double> transform;
+    bool mirrored;
+  };
+  /// Every reference to a model named one of NAMES (last components in lower case) that the tree of
+  /// the file TOP (named as given from the top folder) draws, each time it draws it; the walk does
+  /// not enter those models.
+  std::vector<Placement> placements(const std::string& top, const std::set<std::string>& names);
+
  private:
   struct File;
   struct Model;
@@ -47,6 +60,8 @@ class CorrectedTreeChecker {
   Model* resolve(const File* in, const std::string& name);
   Model* modelOf(const std::string& line, const File* in, Reference* reference);
   void walk(Model* original, Model* corrected, const std::vector<double>& transform, std::string* problems);
+  void place(Model* model, const std::vector<double>& transform, const std::set<std::string>& names,
+             std::vector<Placement>* found);
   void checkCopy(const File* original, const File* copy, std::string* problems);
   std::string findOnDisk(const std::string& name);
   /// Whether the model of a file found at, or a section named, NAME is a stud.
