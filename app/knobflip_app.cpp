@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/copy_name.h"
 #include "app/copy_writer.h"
@@ -35,6 +36,9 @@ const char kUsage[] =
     "         correctly.\n"
     "    -m   Correct MPD files too (files that hold several models in 0 FILE\n"
     "         sections).  Without -m such files are refused.\n"
+    "    -l   Write the copies of library files into the folder of the model\n"
+    "         file instead of into the LDraw library, for a library that you\n"
+    "         cannot or would rather not write to.\n"
     "    --   No more options follow.  Use this as the final option to process a\n"
     "         file with a filename that begins with '-'.\n\n"
     "Multiple options must be separated by spaces.\n"
@@ -111,12 +115,17 @@ bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
 
 bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   OriginalFiles* originals = new OriginalFiles(root);
-  CopyWriter* writer = new CopyWriter(modes, originals, true);
+  // The folder part of the path that the model's own copy is named with.
+  const std::string path = root->getFilename();
+  const std::size_t separator = path.find_last_of("/\\");
+  CopyWriter* writer =
+      new CopyWriter(modes, originals, true, separator == std::string::npos ? std::string() : path.substr(0, separator + 1));
   StudScan* scan = new StudScan(writer, modes.mpdFiles);
   const bool corrected = scan->processModel(root, identityMatrix());
   // What the copies being written do not read is freed while they are written, instead of after.
   writer->releaseLinesOnceRead(root);
   writer->finishWrites();
+  writer->removeEmptyFolders();
   // Copies that could be written stay written even where part of the tree was left unread.
   const bool complete = !writer->hasFailed() && !scan->hitNestingLimit() && root->isComplete();
   if (!complete) {
@@ -148,13 +157,15 @@ bool KnobflipApp::processOption(const char* argument) {
   bool remove = equalsNoCase(argument, "-d");
   bool loud = equalsNoCase(argument, "-v");
   bool multiPart = equalsNoCase(argument, "-m");
+  bool intoModelFolder = equalsNoCase(argument, "-l");
   if (equalsNoCase(argument, "--")) {
     optionsEnded = true;
-  } else if ((safe || remove || loud || multiPart) && filenameSeen) {
-    std::printf("Error: -%c specified after a filename; ignoring.\n", safe     ? 's'
-                                                                      : remove ? 'd'
-                                                                      : loud   ? 'v'
-                                                                               : 'm');
+  } else if ((safe || remove || loud || multiPart || intoModelFolder) && filenameSeen) {
+    std::printf("Error: -%c specified after a filename; ignoring.\n", safe        ? 's'
+                                                                      : remove    ? 'd'
+                                                                      : loud      ? 'v'
+                                                                      : multiPart ? 'm'
+                                                                                  : 'l');
   } else if (safe) {
     // Safe mode wins over delete mode, whichever came first.
     if (modes.deleteMode) std::fputs(kBothModes, stdout);
@@ -170,6 +181,8 @@ bool KnobflipApp::processOption(const char* argument) {
     modes.verbose = true;
   } else if (multiPart) {
     modes.mpdFiles = true;
+  } else if (intoModelFolder) {
+    modes.copiesInModelFolder = true;
   } else if (argument[0] == '-') {
     std::printf("Unknown option: %s\n", argument);
   } else {
