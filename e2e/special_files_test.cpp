@@ -341,6 +341,53 @@ TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
   }
 }
 
+// A delete run while another run writes the copy leaves that run's temporary alone, silently: it is
+// no leftover. The writer is stopped once its temporary exists, so that the delete run meets it for
+// certain. (POSIX: the writer cannot be stopped so on Windows, where a temporary that another
+// process holds open cannot be removed either.)
+TEST_F(SpecialFileTest, DeleteLeavesTheTemporaryOfALiveRun) {
+  std::string car;
+  std::string corrected;
+  for (int i = 0; i < 100000; ++i) {
+    car += referenceTo("stud.dat", kMirrorX);
+    corrected += kCorrectedStud;
+  }
+  Write("car.ldr", car);
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-l"}}) {
+    SCOPED_TRACE(options.empty() ? "beside" : "-l");
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+      std::remove(Path("car.kfs").c_str());
+      std::vector<std::string> arguments = options;
+      arguments.push_back("car.ldr");
+      const RunningChild writer = Start(arguments);
+      while (!holdsTemporary(Path()) && !Exists("car.kfs")) usleep(50);
+      kill(writer.pid, SIGSTOP);
+      caught = holdsTemporary(Path()) && !Exists("car.kfs");
+      if (caught) {
+        std::vector<std::string> deletion = options;
+        deletion.insert(deletion.end(), {"-v", "-d", "car.ldr"});
+        EXPECT_EQ("Deleted 0 files.\n", Run(deletion));
+        EXPECT_EQ(0, ExitCode());
+        EXPECT_TRUE(holdsTemporary(Path()));
+      }
+      kill(writer.pid, SIGCONT);
+      EXPECT_EQ("File created or updated: car.kfs.\n", Finish(writer));
+      EXPECT_EQ(0, ExitCode());
+    }
+    ASSERT_TRUE(caught) << "no run was caught while it wrote";
+    EXPECT_FALSE(holdsTemporary(Path()));
+    EXPECT_TRUE(corrected == ReadText("car.kfs"));
+  }
+  // What a run that ended left is removed as before, also while it is held open by a reader.
+  Write(".car.kfs.AbC123", "1 16");
+  std::FILE* reader = std::fopen(Path(".car.kfs.AbC123").c_str(), "r");
+  EXPECT_EQ("Deleting file car.kfs\nDeleting temporary file .car.kfs.AbC123\nDeleted 1 files.\n",
+            Run({"-v", "-d", "car.ldr"}));
+  if (reader != nullptr) std::fclose(reader);
+  EXPECT_FALSE(holdsTemporary(Path()));
+}
+
 // Copies are written side by side: an interruption while several are being written removes every
 // one of their temporaries, not only the one made last.
 TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporaryOfTheCopiesInFlight) {
