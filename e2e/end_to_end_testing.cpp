@@ -1,7 +1,6 @@
 #include "e2e/end_to_end_testing.h"
 
 #include <cctype>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

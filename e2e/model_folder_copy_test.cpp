@@ -142,8 +142,7 @@ const ModelFolderCase kCases[] = {
     {"MPDTreeWithLibraryParts",
      {{"car.mpd", kMPDCar},
       {"ldraw/parts/s/brick.dat", kBrick}},
-     {{{"-m", "-l", "car.mpd"}, "File created or updated: car.kfs.\n", 0},
-     },
+     {{{"-m", "-l", "car.mpd"}, "File created or updated: car.kfs.\n", 0}},
      {{"car.mpd", kMPDCar},
       {"car.kfs", "0 FILE car.mpd\n" + referenceTo("sub.kf2", kMirrorX) + "0 FILE sub.ldr\n" +
                       referenceTo("s\\brick.dat") + "0 FILE sub.kf2\n" + referenceTo("s\\brick.kf2")},
