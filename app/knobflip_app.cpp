@@ -118,8 +118,8 @@ bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   // The folder part of the path that the model's own copy is named with.
   const std::string path = root->getFilename();
   const std::size_t separator = path.find_last_of("/\\");
-  CopyWriter* writer =
-      new CopyWriter(modes, originals, true, separator == std::string::npos ? std::string() : path.substr(0, separator + 1));
+  CopyWriter* writer = new CopyWriter(
+      modes, originals, true, separator == std::string::npos ? std::string() : path.substr(0, separator + 1));
   StudScan* scan = new StudScan(writer, modes.mpdFiles);
   const bool corrected = scan->processModel(root, identityMatrix());
   // What the copies being written do not read is freed while they are written, instead of after.

@@ -109,8 +109,8 @@ class CorpusTest : public EndToEndTest {
   // Corrects TOP in FOLDER with ARGUMENTS and checks the result: exactly the originals stay as they
   // were, the corrected tree passes the checker, every copy is part of it, and deleting the copies
   // restores the tree. Returns the number of copies; RESULT, when given, gets the result line.
-  int CorrectAndRestore(const std::string& folder, const std::string& top, const std::vector<std::string>& options,
-                        std::string* result = nullptr) {
+  int CorrectAndRestore(const std::string& folder, const std::string& top,
+                        const std::vector<std::string>& options, std::string* result = nullptr) {
     const Tree before = Snapshot(folder);
     std::vector<std::string> arguments = options;
     arguments.push_back(top);
@@ -207,7 +207,8 @@ class CorpusTest : public EndToEndTest {
       EXPECT_EQ(0u, name.rfind("model/", 0)) << "written outside the model's folder: " << name;
       if (name.back() == '/') continue;
       EXPECT_TRUE(isCopy(name)) << "unexpected file " << name;
-      EXPECT_EQ(1u, checker.filesRead().count(fs::path(Path(folder + "/" + name)).lexically_normal().string()))
+      EXPECT_EQ(1u,
+                checker.filesRead().count(fs::path(Path(folder + "/" + name)).lexically_normal().string()))
           << "copy outside the corrected tree: " << name;
     }
     std::vector<std::string> deletion = {"-d"};
@@ -222,7 +223,8 @@ class CorpusTest : public EndToEndTest {
   void CompareIntoModelFolder(const CorpusModel& model, const fs::path& source = kCorpus,
                               const std::string& library = "") {
     const std::string folder = Stage(model, source, library);
-    const std::vector<std::string> options = model.mpd ? std::vector<std::string>{"-m"} : std::vector<std::string>{};
+    const std::vector<std::string> options =
+        model.mpd ? std::vector<std::string>{"-m"} : std::vector<std::string>{};
     std::string result;
     CorrectAndRestore(folder, "mirror.ldr", options, &result);
     HandOver(folder);

@@ -83,7 +83,8 @@ bool mayBeOriginalOfCopy(const std::string& name, const std::string& copy) {
   std::string lowered = name;
   std::string copyLowered = copy;
   for (std::string* text : {&lowered, &copyLowered}) {
-    for (char& c : *text) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : *text)
+      c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   for (const std::string folder : {"../ldraw/p/", "../ldraw/parts/", "../ldraw/models/"}) {
     if (lowered.compare(0, folder.size(), folder) != 0) continue;

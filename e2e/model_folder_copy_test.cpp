@@ -102,7 +102,10 @@ const ModelFolderCase kCases[] = {
        "Already have {work}" + shown("sub/3001.kf2") + "\nAlready have {work}" + shown("sub/car.kfs") +
            "\nNo updates for sub/car.ldr due to Safe Mode.\n",
        0}},
-     {{"sub/", ""}, {"sub/car.ldr", kCar}, {"sub/car.kfs", kCarCopy}, {"sub/3001.kf2", "0 Brick\n" + flippedStud()}}},
+     {{"sub/", ""},
+      {"sub/car.ldr", kCar},
+      {"sub/car.kfs", kCarCopy},
+      {"sub/3001.kf2", "0 Brick\n" + flippedStud()}}},
     {"FolderAndCopyInAnotherLetterCaseAreUsed",
      {{"car.ldr", referenceTo("3001.DAT", kMirrorX)},
       {"ldraw/parts/3001.dat", referenceTo("S\\3001S01.DAT")},
@@ -110,7 +113,8 @@ const ModelFolderCase kCases[] = {
       {"s/3001s01.kf2", "stale\n"}},
      {{{"-v", "-l", "car.ldr"}, "File created or updated: car.kfs.\n", 0},
       {{"-v", "-d", "-l", "car.ldr"},
-       "Deleting file " + shown("s/3001s01.kf2") + "\nDeleting file 3001.kf2\nDeleting file car.kfs\nDeleted 3 files.\n",
+       "Deleting file " + shown("s/3001s01.kf2") +
+           "\nDeleting file 3001.kf2\nDeleting file car.kfs\nDeleted 3 files.\n",
        0}},
      {{"car.ldr", referenceTo("3001.DAT", kMirrorX)}}},
     {"ClashWithAFileOfTheModelFolder",
@@ -122,14 +126,16 @@ const ModelFolderCase kCases[] = {
        "Correction incomplete for car.ldr.\n",
        1},
       {{"-d", "-l", "car.ldr"}, "Deleted 2 files.\n", 0}},
-     {{"car.ldr", referenceTo("twin.dat", kMirrorX) + referenceTo("twin.ldr", kMirrorX)}, {"twin.ldr", kBrick}}},
+     {{"car.ldr", referenceTo("twin.dat", kMirrorX) + referenceTo("twin.ldr", kMirrorX)},
+      {"twin.ldr", kBrick}}},
     {"FileWhereAFolderMustBeMade",
      {{"car.ldr", kCar},
       {"s", "in the way\n"},
       {"ldraw/parts/3001.dat", referenceTo("s\\3001s01.dat")},
       {"ldraw/parts/s/3001s01.dat", referenceTo("stud.dat")}},
      {{{"-l", "car.ldr"},
-       "Couldn't write file " + shown("s/3001s01.kf2") + ": Not a directory\nCorrection incomplete for car.ldr.\n",
+       "Couldn't write file " + shown("s/3001s01.kf2") +
+           ": Not a directory\nCorrection incomplete for car.ldr.\n",
        1},
       {{"-d", "-l", "car.ldr"}, "Deleted 2 files.\n", 0}},
      {{"car.ldr", kCar}, {"s", "in the way\n"}}},
@@ -137,11 +143,11 @@ const ModelFolderCase kCases[] = {
      {{"car.ldr", kCar}, {"ldraw/parts/3001.dat", kBrick}},
      {{{"-s", "-l", "car.ldr"}, "File created or updated: car.kfs.\n", 0},
       {{"-s", "-v", "-l", "car.ldr"},
-       "Already have 3001.kf2\nAlready have car.kfs\nNo updates for car.ldr due to Safe Mode.\n", 0}},
+       "Already have 3001.kf2\nAlready have car.kfs\nNo updates for car.ldr due to Safe Mode.\n",
+       0}},
      {{"car.ldr", kCar}, {"car.kfs", kCarCopy}, {"3001.kf2", "0 Brick\n" + flippedStud()}}},
     {"MPDTreeWithLibraryParts",
-     {{"car.mpd", kMPDCar},
-      {"ldraw/parts/s/brick.dat", kBrick}},
+     {{"car.mpd", kMPDCar}, {"ldraw/parts/s/brick.dat", kBrick}},
      {{{"-m", "-l", "car.mpd"}, "File created or updated: car.kfs.\n", 0}},
      {{"car.mpd", kMPDCar},
       {"car.kfs", "0 FILE car.mpd\n" + referenceTo("sub.kf2", kMirrorX) + "0 FILE sub.ldr\n" +
@@ -225,11 +231,13 @@ TEST_F(ModelFolderTest, FoldersMadeForAFailedCopyGo) {
   const std::string output = RunChecked({"-l", "car.ldr"});
   EXPECT_EQ(1, ExitCode());
   if (!kOnWindows) {
-    EXPECT_EQ("Couldn't write file s/48/" + stem + ".kf2: File name too long\nCorrection incomplete for car.ldr.\n",
-              output);
+    EXPECT_EQ(
+        "Couldn't write file s/48/" + stem + ".kf2: File name too long\nCorrection incomplete for car.ldr.\n",
+        output);
   }
-  EXPECT_EQ((Files{{"car.ldr", kCar}, {"car.kfs", kCarCopy}, {"3001.kf2", referenceTo("s\\48\\" + stem + ".kf2")}}),
-            WorkFolder());
+  EXPECT_EQ(
+      (Files{{"car.ldr", kCar}, {"car.kfs", kCarCopy}, {"3001.kf2", referenceTo("s\\48\\" + stem + ".kf2")}}),
+      WorkFolder());
 }
 
 #ifndef _WIN32

@@ -2,9 +2,9 @@
 // it as a user would, correcting, then in safe mode, then deleting its copies; all of that once as it
 // is, once with -m, which corrects the "0 FILE" sections of MPD files too, and once with -l, the
 // sub-files then in the library, whose copies go into the model's folder and never into the
-// library. Whatever the bytes, the originals stay as they were, no temporary or partial file is left, no rewritten line gets a
-// number that is not finite, safe mode changes no copy, delete mode takes every copy away again, and
-// every model is freed.
+// library. Whatever the bytes, the originals stay as they were, no temporary or partial file is left, no
+// rewritten line gets a number that is not finite, safe mode changes no copy, delete mode takes every copy
+// away again, and every model is freed.
 //
 // The input is split at its first two NUL bytes into the text of main.ldr, a.dat and b.dat. Each file
 // then ends with fixed references, so the tree always holds a mirroring reference, a cycle between
@@ -207,8 +207,10 @@ void checkLibrary(const std::map<std::string, std::string>& originals, const cha
   for (const fs::directory_entry& entry : fs::directory_iterator(gParts)) {
     const std::string name = entry.path().filename().string();
     const auto original = originals.find(name);
-    if (original == originals.end() || name == kOriginals[0].name) fail(std::string(step) + " wrote " + name + " into the library");
-    if (readFile(entry.path()) != original->second) fail(std::string(step) + " changed the library's " + name);
+    if (original == originals.end() || name == kOriginals[0].name)
+      fail(std::string(step) + " wrote " + name + " into the library");
+    if (readFile(entry.path()) != original->second)
+      fail(std::string(step) + " changed the library's " + name);
     ++count;
   }
   if (count != originals.size() - 1) fail(std::string(step) + " removed a file of the library");

@@ -142,8 +142,9 @@ FolderEntry folderEntry(const char* path) {
   struct stat status;
   if (path == nullptr) return FolderEntry::kUnknown;
   if (lstat(path, &status) != 0) {
-    return errno == ENOENT ? FolderEntry::kNothing : errno == ENOTDIR ? FolderEntry::kInTheWay
-                                                                      : FolderEntry::kUnknown;
+    return errno == ENOENT    ? FolderEntry::kNothing
+           : errno == ENOTDIR ? FolderEntry::kInTheWay
+                              : FolderEntry::kUnknown;
   }
   return S_ISDIR(status.st_mode) ? FolderEntry::kFolder : FolderEntry::kInTheWay;
 }

@@ -131,9 +131,9 @@ HANDLE createNoted(const std::wstring& name) {
         if (handle != INVALID_HANDLE_VALUE && name.size() < sizeof gSlots[slot].path / sizeof(wchar_t)) {
           std::wcscpy(gSlots[slot].path, name.c_str());
           gSlots[slot].pending = true;
-          gSlots[slot].hold = CreateFileW(name.c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+          gSlots[slot].hold =
+              CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
           tLastSlot = slot;
         }
         return handle;
@@ -483,7 +483,8 @@ FolderEntry folderEntry(const char* path) {
     return FolderEntry::kUnknown;
   }
   // A link or junction is not followed.
-  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  const bool folder =
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
   return folder ? FolderEntry::kFolder : FolderEntry::kInTheWay;
 }
 
