@@ -242,6 +242,18 @@ TEST_F(ModelFolderTest, FoldersMadeForAFailedCopyGo) {
 
 #ifndef _WIN32
 
+// A library file whose name reads as one on a drive keeps its copy beside it on every system.
+// (POSIX: Windows takes no ':' in a file's name.)
+TEST_F(ModelFolderTest, NameWithADriveKeepsItsCopyBesideIt) {
+  Write("car.ldr", referenceTo("C:brick.dat", kMirrorX));
+  WriteLibrary("parts/C:brick.dat", kBrick);
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunChecked({"-l", "car.ldr"}));
+  EXPECT_EQ((Files{{"car.ldr", referenceTo("C:brick.dat", kMirrorX)},
+                   {"car.kfs", referenceTo("C:brick.kf2", kMirrorX)}}),
+            WorkFolder());
+  EXPECT_EQ("0 Brick\n" + flippedStud(), ReadText("../ldraw/parts/C:brick.kf2"));
+}
+
 // A link where a folder must go is not followed, whatever it leads to: nothing is written through it.
 TEST_F(ModelFolderTest, LinkWhereAFolderGoesIsInTheWay) {
   Write("car.ldr", kCar);
