@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -342,10 +345,33 @@ TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
 }
 
 // A delete run while another run writes the copy leaves that run's temporary alone, silently: it is
-// no leftover. The writer is stopped once its temporary exists, so that the delete run meets it for
-// certain. (POSIX: the writer cannot be stopped so on Windows, where a temporary that another
-// process holds open cannot be removed either.)
+// no leftover. The writer is stopped once its temporary exists and is held, so that the delete run
+// meets it for certain. (POSIX: the writer cannot be stopped so on Windows, where a temporary that
+// another process holds open cannot be removed either.)
 TEST_F(SpecialFileTest, DeleteLeavesTheTemporaryOfALiveRun) {
+  // Whether the folder holds a temporary that a run holds as in use, as the system lists the locks
+  // that processes hold; where it lists none, whether it holds a temporary at all.
+  const auto holdsHeldTemporary = [this] {
+    std::ifstream locks("/proc/locks");
+    if (!locks) return holdsTemporary(Path());
+    std::set<std::string> lockedInodes;
+    for (std::string line; std::getline(locks, line);) {
+      std::istringstream fields(line);
+      std::string number, kind, mode, access, pid, file;
+      if (fields >> number >> kind >> mode >> access >> pid >> file && kind == "FLOCK") {
+        lockedInodes.insert(file.substr(file.rfind(':') + 1));
+      }
+    }
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Path(), error)) {
+      struct stat status;
+      if (isTemporaryName(entry.path().filename().string()) && stat(entry.path().c_str(), &status) == 0 &&
+          lockedInodes.count(std::to_string(status.st_ino)) != 0) {
+        return true;
+      }
+    }
+    return false;
+  };
   std::string car;
   std::string corrected;
   for (int i = 0; i < 100000; ++i) {
@@ -361,7 +387,7 @@ TEST_F(SpecialFileTest, DeleteLeavesTheTemporaryOfALiveRun) {
       std::vector<std::string> arguments = options;
       arguments.push_back("car.ldr");
       const RunningChild writer = Start(arguments);
-      while (!holdsTemporary(Path()) && !Exists("car.kfs")) usleep(50);
+      while (!holdsHeldTemporary() && !Exists("car.kfs")) usleep(50);
       kill(writer.pid, SIGSTOP);
       caught = holdsTemporary(Path()) && !Exists("car.kfs");
       if (caught) {
