@@ -47,12 +47,14 @@ bool writeText(std::FILE* file, const char* text, std::size_t length) {
 
 }  // namespace
 
-CopyWriter::CopyWriter(const RunModes& modes, OriginalFiles* originals, bool onWorkerThreads)
+CopyWriter::CopyWriter(const RunModes& modes, OriginalFiles* originals, bool onWorkerThreads,
+                       const std::string& modelFolder)
     : modes(modes),
       failed(false),
       deletedCount(0),
       createdCount(0),
       originals(retainObject(originals)),
+      modelFolderCopies(modes.copiesInModelFolder ? new ModelFolderCopies(modelFolder) : nullptr),
       finishedTree(nullptr),
       onWorkerThreads(onWorkerThreads) {}
 
@@ -72,7 +74,11 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     if (!modes.deleteMode) variants.add(model, transform, redirects);
     return;
   }
-  const std::string path = toNativeSeparators(makeCopyName(model->getFilename(), transform).c_str());
+  std::string path;
+  if (!copyPathOf(model, transform, &path)) {
+    fail(kCannotWrite, path, platform::describeError(errno));
+    return;
+  }
   const std::string key = onWorkerThreads && !modes.deleteMode ? entryKey(path) : std::string();
   // A pending copy changes what is at this path when it goes to the same entry, or to one that a
   // link here leads to: the question waits for the copy of the same entry, and in safe mode, where
@@ -122,10 +128,23 @@ void CopyWriter::releaseLinesOnceRead(BRXRootModel* root) {
   }
 }
 
+void CopyWriter::removeEmptyFolders() {
+  if (modelFolderCopies != nullptr) modelFolderCopies->removeEmptyFolders();
+}
+
+bool CopyWriter::copyPathOf(BRXModel* model, const Mat4& transform, std::string* path) {
+  if (modelFolderCopies != nullptr && ModelFolderCopies::holds(model)) {
+    return modelFolderCopies->place(makeCopyName(model->getName(), transform), !modes.deleteMode, path);
+  }
+  *path = toNativeSeparators(makeCopyName(model->getFilename(), transform).c_str());
+  return true;
+}
+
 bool CopyWriter::claim(const std::string& path, BRXModel* model) {
   platform::FileIdentity source;
   if (!OriginalFiles::identify(model, &source)) return true;
-  return claimed.emplace(path, source).first->second == source;
+  const std::string compared = modelFolderCopies != nullptr ? modelFolderCopies->comparable(path) : path;
+  return claimed.emplace(compared, source).first->second == source;
 }
 
 void CopyWriter::deleteCopy(const std::string& path, platform::PathKind kind) {
@@ -153,10 +172,12 @@ void CopyWriter::deleteLeftoverTemporaries(const std::string& path) {
   for (const std::string& temporary : platform::temporariesBeside(path.c_str())) {
     // Only what a run of this tool makes there is removed: a file, never a folder or a link.
     if (platform::pathKind(temporary.c_str()) != platform::PathKind::kRegularFile) continue;
+    // One that a live run is writing is no leftover: it stays, silently.
+    const bool removed = platform::removeLeftoverTemporary(temporary.c_str());
+    const int reason = errno;
+    if (!removed && reason == platform::kTemporaryInUse) continue;
     if (modes.verbose) std::printf("Deleting temporary file %s\n", temporary.c_str());
-    if (!platform::removeFile(temporary.c_str()) && errno != ENOENT) {
-      fail(kCannotDelete, temporary, platform::describeError(errno));
-    }
+    if (!removed && reason != ENOENT) fail(kCannotDelete, temporary, platform::describeError(reason));
   }
 }
 

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/model_folder_copies.h"
 #include "app/pending_copies.h"
 #include "app/run_modes.h"
 #include "app/section_variants.h"
@@ -30,7 +32,10 @@ class CopyWriter : public RefObject {
   /// A writer (count 1) for the MODES of the command line; it never writes, keeps or deletes a
   /// copy whose path is one of ORIGINALS, which it retains. With ON_WORKER_THREADS, copies are
   /// written on the worker pool's threads where it has any; otherwise each before writeCopy returns.
-  CopyWriter(const RunModes& modes, OriginalFiles* originals, bool onWorkerThreads = false);
+  /// MODELFOLDER is the folder part of the command-line file's path (see ModelFolderCopies), where
+  /// the copies of library files go when the modes say so.
+  CopyWriter(const RunModes& modes, OriginalFiles* originals, bool onWorkerThreads = false,
+             const std::string& modelFolder = std::string());
 
   void dealloc() override;
 
@@ -46,6 +51,10 @@ class CopyWriter : public RefObject {
   /// Waits for the copies being written and reports them, so that what is printed next, and the
   /// counts, follow them as they would follow copies written in turn.
   void finishWrites() { pending.finish(); }
+
+  /// Once the copies are all written or deleted: removes the folders below the model's folder that
+  /// the copies of library files were to go to and that are empty now (see ModelFolderCopies).
+  void removeEmptyFolders();
 
   /// Has the lines of every model of ROOT's tree released as soon as no copy being written reads
   /// them: at once for the models that none reads, the others as their copies are reported. For a
@@ -67,6 +76,9 @@ class CopyWriter : public RefObject {
   ~CopyWriter() override = default;
 
  private:
+  /// Writes into PATH where the copy of MODEL for use under TRANSFORM goes: beside its file, or
+  /// below the model's folder; false, with errno set, when a folder on the way cannot be made.
+  bool copyPathOf(BRXModel* model, const Mat4& transform, std::string* path);
   /// Whether PATH may be the copy of MODEL's file: no other file's copy took it before.
   bool claim(const std::string& path, BRXModel* model);
   /// Removes the copy PATH, which leads to what KIND says, and the temporaries for it that
@@ -115,6 +127,8 @@ class CopyWriter : public RefObject {
   // their extension cannot both claim one copy. (One file may be loaded as two models: the
   // command-line file is loaded again when a sub-file names it.)
   std::map<std::string, platform::FileIdentity> claimed;
+  // Where the copies of library files go; null where they go beside their files.
+  std::unique_ptr<ModelFolderCopies> modelFolderCopies;
   // The sections decided on so far, for the copies of their files.
   SectionVariants variants;
   // The start of the entry key of each copy's folder, by the folder's path.

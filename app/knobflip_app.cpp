@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/copy_name.h"
 #include "app/copy_writer.h"
@@ -37,6 +38,9 @@ const char kUsage[] =
     "         correctly.\n"
     "    -m   Correct MPD files too (files that hold several models in 0 FILE\n"
     "         sections).  Without -m such files are refused.\n"
+    "    -l   Write the copies of library files into the folder of the model\n"
+    "         file instead of into the LDraw library, for a library that you\n"
+    "         cannot or would rather not write to.\n"
     "    -a   Also correct hollow studs (stud2.dat), on which some renderers\n"
     "         draw a logo too.\n"
     "    --   No more options follow.  Use this as the final option to process a\n"
@@ -132,12 +136,17 @@ bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
 
 bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   OriginalFiles* originals = new OriginalFiles(root);
-  CopyWriter* writer = new CopyWriter(modes, originals, true);
+  // The folder part of the path that the model's own copy is named with.
+  const std::string path = root->getFilename();
+  const std::size_t separator = path.find_last_of("/\\");
+  CopyWriter* writer = new CopyWriter(
+      modes, originals, true, separator == std::string::npos ? std::string() : path.substr(0, separator + 1));
   StudScan* scan = new StudScan(writer, modes);
   const bool corrected = scan->processModel(root, identityMatrix());
   // What the copies being written do not read is freed while they are written, instead of after.
   writer->releaseLinesOnceRead(root);
   writer->finishWrites();
+  writer->removeEmptyFolders();
   // Copies that could be written stay written even where part of the tree was left unread.
   const bool complete = !writer->hasFailed() && !scan->hitNestingLimit() && root->isComplete();
   if (!complete) {
@@ -169,10 +178,11 @@ bool KnobflipApp::processOption(const char* argument) {
   bool remove = equalsNoCase(argument, "-d");
   bool loud = equalsNoCase(argument, "-v");
   bool multiPart = equalsNoCase(argument, "-m");
+  bool intoModelFolder = equalsNoCase(argument, "-l");
   bool hollow = equalsNoCase(argument, "-a");
   if (equalsNoCase(argument, "--")) {
     optionsEnded = true;
-  } else if ((safe || remove || loud || multiPart || hollow) && filenameSeen) {
+  } else if ((safe || remove || loud || multiPart || intoModelFolder || hollow) && filenameSeen) {
     // Named in lower case, whichever case was given.
     std::printf("Error: -%c specified after a filename; ignoring.\n", lowerAscii(argument[1]));
   } else if (safe) {
@@ -190,6 +200,8 @@ bool KnobflipApp::processOption(const char* argument) {
     modes.verbose = true;
   } else if (multiPart) {
     modes.mpdFiles = true;
+  } else if (intoModelFolder) {
+    modes.copiesInModelFolder = true;
   } else if (hollow) {
     modes.hollowStuds = true;
   } else if (argument[0] == '-') {

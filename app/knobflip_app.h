@@ -41,6 +41,7 @@ class KnobflipApp : public RefObject {
   bool getOverwrite() const { return modes.overwrite; }
   bool getVerbose() const { return modes.verbose; }
   bool getMPDFiles() const { return modes.mpdFiles; }
+  bool getCopiesInModelFolder() const { return modes.copiesInModelFolder; }
   bool getOptionsEnded() const { return optionsEnded; }
   bool getFilenameSeen() const { return filenameSeen; }
 

@@ -24,6 +24,9 @@ const char kUsageAfterBanner[] =
     "         correctly.\n"
     "    -m   Correct MPD files too (files that hold several models in 0 FILE\n"
     "         sections).  Without -m such files are refused.\n"
+    "    -l   Write the copies of library files into the folder of the model\n"
+    "         file instead of into the LDraw library, for a library that you\n"
+    "         cannot or would rather not write to.\n"
     "    -a   Also correct hollow studs (stud2.dat), on which some renderers\n"
     "         draw a logo too.\n"
     "    --   No more options follow.  Use this as the final option to process a\n"
@@ -89,6 +92,12 @@ const CommandLineCase kCases[] = {
          "Error: -m specified after a filename; ignoring.\n" +
          "Error: -a specified after a filename; ignoring.\n" +
          "Error: -a specified after a filename; ignoring.\n",
+     1},
+    {"ModelFolderOptionWithTheOthers", {"-l", "-L", "-d", "-v", "-m"}, kUsage, 0},
+    {"ModelFolderOptionRefusedAfterFilename",
+     {"-l", "none/a.dat", "-l", "-L"},
+     notFound("none/a.dat") + "Error: -l specified after a filename; ignoring.\n" +
+         "Error: -l specified after a filename; ignoring.\n",
      1},
     {"UnknownAfterFilename", {"none/a.dat", "-x"}, notFound("none/a.dat") + "Unknown option: -x\n", 1},
     {"EndOfOptionsAfterFilename",

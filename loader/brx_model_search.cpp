@@ -72,8 +72,10 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
   BRXModel* model = new BRXModel();
   model->setFilename(path.c_str());
   model->nestingDepth = nestingDepth + 1;
+  model->fromLibrary = foundInLibrary;
   BRXModel* result = registerSubModel(model, key.c_str(), file) ? model : nullptr;
   foundInParts = false;
+  foundInLibrary = false;
   return result;
 }
 
@@ -106,6 +108,7 @@ std::FILE* BRXModel::openSubFile(const char* subName, char* path) {
   if (place == BRXSubFileInParts) {
     foundInParts = true;
   }
+  foundInLibrary = place == BRXSubFileInP || place == BRXSubFileInParts || place == BRXSubFileInModels;
   return file;
 }
 
