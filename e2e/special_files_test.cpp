@@ -335,7 +335,11 @@ bool holdsTemporary(const std::string& directory) { return temporaryCount(direct
 // it; SIGKILL cannot be handled, and the next delete run removes what it left.
 TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
   std::string car;
-  for (int i = 0; i < 100000; ++i) car += referenceTo("stud.dat", kMirrorX);
+  std::string copy;
+  for (int i = 0; i < 100000; ++i) {
+    car += referenceTo("stud.dat", kMirrorX);
+    copy += flipped("stud.dat", kMirrorX);
+  }
   Write("car.ldr", car);
   const Tree before = SnapshotWithLibrary();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
@@ -354,7 +358,7 @@ TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
     EXPECT_EQ(128 + signal, ExitCode());
     // A copy that was moved into place before the signal came is whole.
     if (Exists("car.kfs")) {
-      EXPECT_EQ(car.size(), ReadText("car.kfs").size());
+      EXPECT_TRUE(copy == ReadText("car.kfs")) << "the copy left is not the whole copy";
     }
     if (signal == SIGKILL) {
       EXPECT_EQ("Deleted " + std::string(Exists("car.kfs") ? "1" : "0") + " files.\n",
