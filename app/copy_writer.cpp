@@ -47,8 +47,13 @@ bool writeText(std::FILE* file, const char* text, std::size_t length) {
 
 }  // namespace
 
-CopyWriter::CopyWriter(const RunModes& modes, OriginalFiles* originals)
-    : modes(modes), failed(false), deletedCount(0), createdCount(0), originals(retainObject(originals)) {}
+CopyWriter::CopyWriter(const RunModes& modes, OriginalFiles* originals, const std::string& modelFolder)
+    : modes(modes),
+      failed(false),
+      deletedCount(0),
+      createdCount(0),
+      originals(retainObject(originals)),
+      modelFolderCopies(modes.copiesInModelFolder ? new ModelFolderCopies(modelFolder) : nullptr) {}
 
 void CopyWriter::dealloc() {
   releaseObject(originals);
@@ -63,7 +68,11 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
     if (!modes.deleteMode) variants.add(model, transform, redirects);
     return;
   }
-  const std::string path = toNativeSeparators(makeCopyName(model->getFilename(), transform).c_str());
+  std::string path;
+  if (!copyPathOf(model, transform, &path)) {
+    fail(kCannotWrite, path, platform::describeError(errno));
+    return;
+  }
   // What is at the copy's path is asked once, and never by opening it.
   platform::FileIdentity identity;
   const platform::PathKind kind = platform::pathKind(path.c_str(), &identity);
@@ -92,10 +101,23 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
   }
 }
 
+void CopyWriter::removeEmptyFolders() {
+  if (modelFolderCopies != nullptr) modelFolderCopies->removeEmptyFolders();
+}
+
+bool CopyWriter::copyPathOf(BRXModel* model, const Mat4& transform, std::string* path) {
+  if (modelFolderCopies != nullptr && ModelFolderCopies::holds(model)) {
+    return modelFolderCopies->place(makeCopyName(model->getName(), transform), !modes.deleteMode, path);
+  }
+  *path = toNativeSeparators(makeCopyName(model->getFilename(), transform).c_str());
+  return true;
+}
+
 bool CopyWriter::claim(const std::string& path, BRXModel* model) {
   platform::FileIdentity source;
   if (!OriginalFiles::identify(model, &source)) return true;
-  return claimed.emplace(path, source).first->second == source;
+  const std::string compared = modelFolderCopies != nullptr ? modelFolderCopies->comparable(path) : path;
+  return claimed.emplace(compared, source).first->second == source;
 }
 
 void CopyWriter::deleteCopy(const std::string& path, platform::PathKind kind) {
@@ -123,10 +145,12 @@ void CopyWriter::deleteLeftoverTemporaries(const std::string& path) {
   for (const std::string& temporary : platform::temporariesBeside(path.c_str())) {
     // Only what a run of this tool makes there is removed: a file, never a folder or a link.
     if (platform::pathKind(temporary.c_str()) != platform::PathKind::kRegularFile) continue;
+    // One that a live run is writing is no leftover: it stays, silently.
+    const bool removed = platform::removeLeftoverTemporary(temporary.c_str());
+    const int reason = errno;
+    if (!removed && reason == platform::kTemporaryInUse) continue;
     if (modes.verbose) std::printf("Deleting temporary file %s\n", temporary.c_str());
-    if (!platform::removeFile(temporary.c_str()) && errno != ENOENT) {
-      fail(kCannotDelete, temporary, platform::describeError(errno));
-    }
+    if (!removed && reason != ENOENT) fail(kCannotDelete, temporary, platform::describeError(reason));
   }
 }
 
@@ -204,8 +228,8 @@ bool CopyWriter::writeLines(std::FILE* file, const BRXLines& lines, uint32_t beg
   uint32_t nextRedirect = 0;
   for (uint32_t i = begin; i < end; ++i) {
     const bool continued = i + 1 < count && lines.isContinuation(i + 1);
-    const LineRole role =
-        redirects != nullptr ? roleOf(lines.getObject(i), transform) : LineRole{LineRole::kText, nullptr, {}};
+    const LineRole role = redirects != nullptr ? roleOf(lines.getObject(i), transform, modes.hollowStuds)
+                                               : LineRole{LineRole::kText, nullptr, {}};
     bool written;
     if (role.kind == LineRole::kSubFile && role.reference == redirects->objectAtIndex(nextRedirect)) {
       ++nextRedirect;

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/model_folder_copies.h"
 #include "app/run_modes.h"
 #include "app/section_variants.h"
 #include "foundation/mat4.h"
@@ -26,8 +28,10 @@ class OriginalFiles;
 class CopyWriter : public RefObject {
  public:
   /// A writer (count 1) for the MODES of the command line; it never writes, keeps or deletes a
-  /// copy whose path is one of ORIGINALS, which it retains.
-  CopyWriter(const RunModes& modes, OriginalFiles* originals);
+  /// copy whose path is one of ORIGINALS, which it retains. MODELFOLDER is the folder part of the
+  /// command-line file's path (see ModelFolderCopies), where the copies of library files go when the
+  /// modes say so.
+  CopyWriter(const RunModes& modes, OriginalFiles* originals, const std::string& modelFolder = std::string());
 
   void dealloc() override;
 
@@ -40,6 +44,9 @@ class CopyWriter : public RefObject {
   /// Virtual so that the scan can be tested with a writer that records what it is asked for.
   virtual void writeCopy(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
 
+  /// Once the copies are all written or deleted: removes the folders below the model's folder that
+  /// the copies of library files were to go to and that are empty now (see ModelFolderCopies).
+  void removeEmptyFolders();
 
   /// Writes LINE, a stud reference that shows mirrored, to FILE with its local Z axis flipped;
   /// when CONTINUED, the rest of its text goes on in the next piece and is kept. False on a write
@@ -56,6 +63,9 @@ class CopyWriter : public RefObject {
   ~CopyWriter() override = default;
 
  private:
+  /// Writes into PATH where the copy of MODEL for use under TRANSFORM goes: beside its file, or
+  /// below the model's folder; false, with errno set, when a folder on the way cannot be made.
+  bool copyPathOf(BRXModel* model, const Mat4& transform, std::string* path);
   /// Whether PATH may be the copy of MODEL's file: no other file's copy took it before.
   bool claim(const std::string& path, BRXModel* model);
   /// Removes the copy PATH, which leads to what KIND says, and the temporaries for it that
@@ -95,6 +105,8 @@ class CopyWriter : public RefObject {
   // their extension cannot both claim one copy. (One file may be loaded as two models: the
   // command-line file is loaded again when a sub-file names it.)
   std::map<std::string, platform::FileIdentity> claimed;
+  // Where the copies of library files go; null where they go beside their files.
+  std::unique_ptr<ModelFolderCopies> modelFolderCopies;
   // The sections decided on so far, for the copies of their files.
   SectionVariants variants;
 };

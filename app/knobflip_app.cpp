@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/copy_name.h"
 #include "app/copy_writer.h"
+#include "app/knobflip_version.h"
 #include "app/native_path.h"
 #include "app/original_files.h"
 #include "app/stud_scan.h"
@@ -19,8 +21,9 @@ namespace {
 
 const char kBothModes[] = "Warning: -s and -d both specified; ignoring -d.\n";
 
+const char kBanner[] = "Knobflip v" KNOBFLIP_SHORT_VERSION "\n\n";
+
 const char kUsage[] =
-    "Knobflip v0.1\n\n"
     "Usage:\n"
     "    Knobflip [options] filename [filename2, filename3, ...]\n\n"
     "Options:\n"
@@ -35,6 +38,11 @@ const char kUsage[] =
     "         correctly.\n"
     "    -m   Correct MPD files too (files that hold several models in 0 FILE\n"
     "         sections).  Without -m such files are refused.\n"
+    "    -l   Write the copies of library files into the folder of the model\n"
+    "         file instead of into the LDraw library, for a library that you\n"
+    "         cannot or would rather not write to.\n"
+    "    -a   Also correct hollow studs (stud2.dat), on which some renderers\n"
+    "         draw a logo too.\n"
     "    --   No more options follow.  Use this as the final option to process a\n"
     "         file with a filename that begins with '-'.\n\n"
     "Multiple options must be separated by spaces.\n"
@@ -68,6 +76,8 @@ bool enterDirectoryOf(char* path, char* slash, char* buffer, unsigned size) {
 }  // namespace
 
 int KnobflipApp::run(int argc, const char* const* argv) {
+  // Asked for help or the version, the tool answers that alone, before it looks at anything else.
+  if (answerHelpOrVersion(argc, argv)) return 0;
   char startDirectory[kTextBufferSize];
   // Without its start directory the run cannot find relative names again after the first file.
   bool inStartDirectory = platform::currentDirectory(startDirectory, sizeof startDirectory);
@@ -95,6 +105,21 @@ int KnobflipApp::run(int argc, const char* const* argv) {
   return result;
 }
 
+bool KnobflipApp::answerHelpOrVersion(int argc, const char* const* argv) {
+  for (int i = 1; i < argc && !equalsNoCase(argv[i], "--"); ++i) {
+    const char* argument = argv[i];
+    if (equalsNoCase(argument, "--help") || equalsNoCase(argument, "-h") || equalsNoCase(argument, "-?")) {
+      printUsage();
+      return true;
+    }
+    if (equalsNoCase(argument, "--version")) {
+      std::fputs("knobflip " KNOBFLIP_VERSION "\n", stdout);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
   BRXRootModel* model = new BRXRootModel();
   // Sections can be corrected only where each file keeps its own, as renderers read them.
@@ -113,9 +138,14 @@ bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
 
 bool KnobflipApp::correct(const char* argument, BRXRootModel* root) {
   OriginalFiles* originals = new OriginalFiles(root);
-  CopyWriter* writer = new CopyWriter(modes, originals);
-  StudScan* scan = new StudScan(writer, modes.mpdFiles);
+  // The folder part of the path that the model's own copy is named with.
+  const std::string path = root->getFilename();
+  const std::size_t separator = path.find_last_of("/\\");
+  CopyWriter* writer =
+      new CopyWriter(modes, originals, separator == std::string::npos ? std::string() : path.substr(0, separator + 1));
+  StudScan* scan = new StudScan(writer, modes);
   const bool corrected = scan->processModel(root, identityMatrix());
+  writer->removeEmptyFolders();
   // Copies that could be written stay written even where part of the tree was left unread.
   const bool complete = !writer->hasFailed() && !scan->hitNestingLimit() && root->isComplete();
   if (!complete) {
@@ -147,13 +177,13 @@ bool KnobflipApp::processOption(const char* argument) {
   bool remove = equalsNoCase(argument, "-d");
   bool loud = equalsNoCase(argument, "-v");
   bool multiPart = equalsNoCase(argument, "-m");
+  bool intoModelFolder = equalsNoCase(argument, "-l");
+  bool hollow = equalsNoCase(argument, "-a");
   if (equalsNoCase(argument, "--")) {
     optionsEnded = true;
-  } else if ((safe || remove || loud || multiPart) && filenameSeen) {
-    std::printf("Error: -%c specified after a filename; ignoring.\n", safe     ? 's'
-                                                                      : remove ? 'd'
-                                                                      : loud   ? 'v'
-                                                                               : 'm');
+  } else if ((safe || remove || loud || multiPart || intoModelFolder || hollow) && filenameSeen) {
+    // Named in lower case, whichever case was given.
+    std::printf("Error: -%c specified after a filename; ignoring.\n", lowerAscii(argument[1]));
   } else if (safe) {
     // Safe mode wins over delete mode, whichever came first.
     if (modes.deleteMode) std::fputs(kBothModes, stdout);
@@ -169,6 +199,10 @@ bool KnobflipApp::processOption(const char* argument) {
     modes.verbose = true;
   } else if (multiPart) {
     modes.mpdFiles = true;
+  } else if (intoModelFolder) {
+    modes.copiesInModelFolder = true;
+  } else if (hollow) {
+    modes.hollowStuds = true;
   } else if (argument[0] == '-') {
     std::printf("Unknown option: %s\n", argument);
   } else {
@@ -177,7 +211,10 @@ bool KnobflipApp::processOption(const char* argument) {
   return true;
 }
 
-void KnobflipApp::printUsage() { std::fputs(kUsage, stdout); }
+void KnobflipApp::printUsage() {
+  std::fputs(kBanner, stdout);
+  std::fputs(kUsage, stdout);
+}
 
 void KnobflipApp::printLoadError(Alert* alert) {
   if (alert == nullptr) return;

@@ -19,6 +19,8 @@ class KnobflipApp : public RefObject {
   /// be written or deleted, a load error of level error left part of its tree unread (a file that
   /// could not be opened or read in full, a line ended by a carriage return alone, a reference too
   /// long to follow), or references nested beyond the limit were left unloaded or unscanned.
+  /// When "--help", "-h", "-?" or "--version" stands before "--", in any letter case, only the
+  /// usage text or the version is printed, for the first of them, and the result is 0.
   int run(int argc, const char* const* argv);
 
   /// Consumes ARGUMENT when it is an option, also a refused or unknown one, printing what it refuses;
@@ -39,6 +41,7 @@ class KnobflipApp : public RefObject {
   bool getOverwrite() const { return modes.overwrite; }
   bool getVerbose() const { return modes.verbose; }
   bool getMPDFiles() const { return modes.mpdFiles; }
+  bool getCopiesInModelFolder() const { return modes.copiesInModelFolder; }
   bool getOptionsEnded() const { return optionsEnded; }
   bool getFilenameSeen() const { return filenameSeen; }
 
@@ -46,6 +49,9 @@ class KnobflipApp : public RefObject {
   ~KnobflipApp() override = default;
 
  private:
+  /// Prints the usage text or the version when ARGV asks for one of them before "--", the first
+  /// request met deciding, and returns true; false when it asks for neither.
+  bool answerHelpOrVersion(int argc, const char* const* argv);
   /// Loads the named file, found at FULLPATH, with its sub-files and corrects it; false when it
   /// does not load or its correction is incomplete.
   bool processFile(const char* argument, const char* fullPath);

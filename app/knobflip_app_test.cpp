@@ -71,6 +71,16 @@ TEST_P(ProcessOptionTest, ConsumesPrintsAndSetsModes) {
 
 INSTANTIATE_TEST_SUITE_P(Options, ProcessOptionTest, ::testing::ValuesIn(kOptionCases), RowName());
 
+// -l, in either case, combines with the others and changes none of them.
+TEST_F(KnobflipAppTest, ModelFolderOptionCombinesWithTheOthers) {
+  testing::internal::CaptureStdout();
+  for (const char* argument : {"-l", "-d", "-L", "-v"}) EXPECT_TRUE(app->processOption(argument));
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  EXPECT_TRUE(app->getCopiesInModelFolder());
+  EXPECT_TRUE(app->getDeleteMode());
+  EXPECT_TRUE(app->getVerbose());
+}
+
 // Works in a fresh folder and returns to the start folder afterwards, since resolving a path changes
 // the working directory.
 class ResolvePathTest : public KnobflipAppTest {

@@ -4,7 +4,7 @@
 #include "app/stud_reference.h"
 #include "loader/brx_model_line.h"
 
-LineRole roleOf(BRXLine* line, const Mat4& transform) {
+LineRole roleOf(BRXLine* line, const Mat4& transform, bool hollowStuds) {
   LineRole role{};
   role.reference = loadedReference(line);
   if (role.reference == nullptr) {
@@ -12,7 +12,7 @@ LineRole roleOf(BRXLine* line, const Mat4& transform) {
     return role;
   }
   multiplyMatrix(transform, role.reference->getMatrix(), role.accumulated);
-  if (!isStud(role.reference->getModel())) {
+  if (!isStud(role.reference->getModel(), hollowStuds)) {
     role.kind = LineRole::kSubFile;
   } else {
     role.kind = mirrors(role.accumulated) ? LineRole::kMirroredStud : LineRole::kStud;

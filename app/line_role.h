@@ -18,9 +18,9 @@ struct LineRole {
     /// Copied as written: no model line, a later piece of a long line, or a reference whose
     /// sub-file did not load.
     kText,
-    /// A reference to the stud primitive that shows the right way round: copied as written.
+    /// A reference to a stud that shows the right way round: copied as written.
     kStud,
-    /// A reference to the stud primitive that shows mirrored: its copy gets the local Z axis flipped.
+    /// A reference to a stud that shows mirrored: its copy gets the local Z axis flipped.
     kMirroredStud,
     /// A reference to any other sub-file: scanned under `accumulated`, and pointed at the sub-file's
     /// copy when that needs one.
@@ -35,9 +35,10 @@ struct LineRole {
   Mat4 accumulated;
 };
 
-/// The role of LINE, a line object or null for a geometry line, in a model placed by TRANSFORM. Decided in this order: whether the line is a
-/// reference to a loaded sub-file, then its accumulated transform, whether the sub-file is the stud
-/// primitive, and for a stud whether the accumulated transform mirrors.
-LineRole roleOf(BRXLine* line, const Mat4& transform);
+/// The role of LINE, a line object or null for a geometry line, in a model placed by TRANSFORM, where
+/// the hollow stud counts as a stud when HOLLOWSTUDS (see isStud). Decided in this order: whether the
+/// line is a reference to a loaded sub-file, then its accumulated transform, whether the sub-file is a
+/// stud, and for a stud whether the accumulated transform mirrors.
+LineRole roleOf(BRXLine* line, const Mat4& transform, bool hollowStuds);
 
 #endif

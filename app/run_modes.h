@@ -11,6 +11,11 @@ struct RunModes {
   bool verbose = false;
   /// -m: MPD files are corrected too, instead of refused.
   bool mpdFiles = false;
+  /// -l: the copies of library files go into the folder of the command-line file, not into the
+  /// library.
+  bool copiesInModelFolder = false;
+  /// -a: the hollow stud (stud2.dat), on which some renderers draw a logo too, counts as a stud.
+  bool hollowStuds = false;
 };
 
 #endif

@@ -43,7 +43,8 @@ void addFileReferences(const BRXLines& lines, uint32_t begin, uint32_t end, cons
     redirected.insert(redirects->objectAtIndex(i));
   }
   for (uint32_t i = begin; i < end; ++i) {
-    const LineRole role = roleOf(lines.getObject(i), transform);
+    // Stud or not, a reference that is not redirected keeps its name as written.
+    const LineRole role = roleOf(lines.getObject(i), transform, false);
     if (role.kind == LineRole::kText || role.reference->getModel()->isSection()) continue;
     const bool isRedirected = redirected.count(role.reference) != 0;
     names->push_back({nameInCopy(role.reference, isRedirected, role.accumulated), isRedirected});

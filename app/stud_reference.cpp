@@ -12,10 +12,23 @@ BRXModelLine* loadedReference(BRXLine* line) {
   return reference->getModel() != nullptr ? reference : nullptr;
 }
 
-bool isStud(BRXModel* model) {
+namespace {
+
+// Whether the last component of NAME is the hollow stud's file name. The whole component is compared:
+// other primitives end in the same letters, such as a stud filler, whose shape a flip would change.
+bool isHollowStudName(std::string_view name) {
+  constexpr std::string_view kHollowStud = "stud2.dat";
+  if (!endsWith(name, kHollowStud)) return false;
+  const std::size_t before = name.size() - kHollowStud.size();
+  return before == 0 || name[before - 1] == '/' || name[before - 1] == '\\';
+}
+
+}  // namespace
+
+bool isStud(BRXModel* model, bool hollowStuds) {
   // A section has no file of its own: its own name tells.
   const std::string_view name =
       model->isSection() ? std::string_view(model->getSectionName(), model->getSectionNameLength())
                          : std::string_view(model->getFilename(), model->getFilenameLength());
-  return endsWith(name, "stud.dat");
+  return endsWith(name, "stud.dat") || (hollowStuds && isHollowStudName(name));
 }

@@ -10,8 +10,9 @@ class BRXModelLine;
 /// piece of a long line (whose text only looks like one).
 BRXModelLine* loadedReference(BRXLine* line);
 
-/// Whether MODEL is the stud primitive, whose logo shows mirrored: its file name (for a section of an
-/// MPD file, its "0 FILE" name) ends in "stud.dat", letter case as written.
-bool isStud(BRXModel* model);
+/// Whether MODEL is a stud whose logo shows mirrored: its file name (for a section of an MPD file, its
+/// "0 FILE" name) ends in "stud.dat", or, with HOLLOWSTUDS, its last component (after the last '/' or
+/// '\') is "stud2.dat", letter case as written.
+bool isStud(BRXModel* model, bool hollowStuds);
 
 #endif

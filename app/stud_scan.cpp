@@ -19,12 +19,8 @@ std::string shownName(BRXModel* model) {
 
 }  // namespace
 
-StudScan::StudScan(CopyWriter* writer, bool correctsMPD)
-    : writer(retainObject(writer)),
-      depth(0),
-      correctsMPD(correctsMPD),
-      aborted(false),
-      nestingLimitHit(false) {}
+StudScan::StudScan(CopyWriter* writer, const RunModes& modes)
+    : writer(retainObject(writer)), depth(0), modes(modes), aborted(false), nestingLimitHit(false) {}
 
 void StudScan::dealloc() {
   releaseObject(writer);
@@ -53,7 +49,7 @@ bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
     return false;
   }
   bool needsCopy = false;
-  if (model->isMPD() && !correctsMPD) {
+  if (model->isMPD() && !modes.mpdFiles) {
     std::printf("%s is an MPD file.  MPD files are not supported.\n",
                 toNativeSeparators(model->getFilename()).c_str());
     aborted = true;
@@ -86,7 +82,7 @@ bool StudScan::scanModel(BRXModel* model, const Mat4& transform, TypedObjectArra
   // Only a model line that the model's pass went through can refer to a loaded sub-file.
   for (const uint32_t i : model->getPassedModelLines()) {
     if (i >= count) break;
-    const LineRole role = roleOf(lines.getObject(i), transform);
+    const LineRole role = roleOf(lines.getObject(i), transform, modes.hollowStuds);
     if (role.kind == LineRole::kMirroredStud) {
       needsCopy = true;
     } else if (role.kind == LineRole::kSubFile &&

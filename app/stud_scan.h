@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "app/mirroring.h"
+#include "app/run_modes.h"
 #include "foundation/mat4.h"
 #include "foundation/ref_object.h"
 #include "foundation/typed_object_array.h"
@@ -20,9 +21,9 @@ class CopyWriter;
 /// the reports of the copies made before, as the writer finishes them first.
 class StudScan : public RefObject {
  public:
-  /// A scan (count 1) whose copies WRITER makes; it retains the writer. It corrects MPD files when
-  /// CORRECTSMPD, and refuses them otherwise.
-  StudScan(CopyWriter* writer, bool correctsMPD);
+  /// A scan (count 1) for the MODES of the command line whose copies WRITER, made for the same
+  /// modes, makes; it retains the writer. It corrects MPD files with -m, and refuses them otherwise.
+  StudScan(CopyWriter* writer, const RunModes& modes);
 
   void dealloc() override;
 
@@ -61,7 +62,7 @@ class StudScan : public RefObject {
   std::deque<ModelState> states;
   // References between the command-line file and the model being scanned.
   int32_t depth;
-  bool correctsMPD;
+  const RunModes modes;
   bool aborted;
   bool nestingLimitHit;
 };

@@ -54,7 +54,7 @@ class StudScanTest : public ModelTreeTest {
     EXPECT_TRUE(loaded);
     OriginalFiles* originals = new OriginalFiles(loadedRoot);
     RecordingWriter* writer = new RecordingWriter(originals);
-    StudScan* scan = new StudScan(writer, false);
+    StudScan* scan = new StudScan(writer, RunModes());
     Result result;
     testing::internal::CaptureStdout();
     result.needsCopy = scan->processModel(loadedRoot, identityMatrix());

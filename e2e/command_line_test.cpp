@@ -2,14 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "app/knobflip_version.h"
 #include "e2e/end_to_end_testing.h"
 #include "foundation/named_rows_testing.h"
 #include "loader/brx_model.h"
 
 namespace {
 
-const char kUsage[] =
-    "Knobflip v0.1\n\n"
+const char kUsageAfterBanner[] =
     "Usage:\n"
     "    Knobflip [options] filename [filename2, filename3, ...]\n\n"
     "Options:\n"
@@ -24,6 +24,11 @@ const char kUsage[] =
     "         correctly.\n"
     "    -m   Correct MPD files too (files that hold several models in 0 FILE\n"
     "         sections).  Without -m such files are refused.\n"
+    "    -l   Write the copies of library files into the folder of the model\n"
+    "         file instead of into the LDraw library, for a library that you\n"
+    "         cannot or would rather not write to.\n"
+    "    -a   Also correct hollow studs (stud2.dat), on which some renderers\n"
+    "         draw a logo too.\n"
     "    --   No more options follow.  Use this as the final option to process a\n"
     "         file with a filename that begins with '-'.\n\n"
     "Multiple options must be separated by spaces.\n"
@@ -31,6 +36,9 @@ const char kUsage[] =
     "If you don't have an ldraw.ini file that specifies your LDraw directory, set\n"
     "the LDRAWDIR environment variable to contain the full path to your LDraw\n"
     "directory.\n";
+const std::string kUsage = std::string("Knobflip v") + KNOBFLIP_SHORT_VERSION + "\n\n" + kUsageAfterBanner;
+
+const char kVersion[] = "knobflip " KNOBFLIP_VERSION "\n";
 
 const char kBothModes[] = "Warning: -s and -d both specified; ignoring -d.\n";
 
@@ -71,16 +79,25 @@ const CommandLineCase kCases[] = {
      0},
     {"DeleteThenSafe", {"-d", "-s"}, kBothModes + std::string(kUsage), 0},
     {"SafeThenDelete", {"-s", "-d"}, kBothModes + std::string(kUsage), 0},
-    {"UpperCaseOptions", {"-S", "-D", "-V", "-M"}, kBothModes + std::string(kUsage), 0},
+    {"UpperCaseOptions", {"-S", "-D", "-V", "-M", "-A"}, kBothModes + std::string(kUsage), 0},
     {"MPDOptionWithTheOthers", {"-m", "-d", "-v", "-m"}, kUsage, 0},
+    {"HollowStudOptionWithTheOthers", {"-a", "-s", "-m", "-a", "-v"}, kUsage, 0},
     {"RefusedAfterFilename",
-     {"none/a.dat", "-s", "-d", "-v", "-S", "-m", "-M"},
+     {"none/a.dat", "-s", "-d", "-v", "-S", "-m", "-M", "-a", "-A"},
      notFound("none/a.dat") + "Error: -s specified after a filename; ignoring.\n" +
          "Error: -d specified after a filename; ignoring.\n" +
          "Error: -v specified after a filename; ignoring.\n" +
          "Error: -s specified after a filename; ignoring.\n" +
          "Error: -m specified after a filename; ignoring.\n" +
-         "Error: -m specified after a filename; ignoring.\n",
+         "Error: -m specified after a filename; ignoring.\n" +
+         "Error: -a specified after a filename; ignoring.\n" +
+         "Error: -a specified after a filename; ignoring.\n",
+     1},
+    {"ModelFolderOptionWithTheOthers", {"-l", "-L", "-d", "-v", "-m"}, kUsage, 0},
+    {"ModelFolderOptionRefusedAfterFilename",
+     {"-l", "none/a.dat", "-l", "-L"},
+     notFound("none/a.dat") + "Error: -l specified after a filename; ignoring.\n" +
+         "Error: -l specified after a filename; ignoring.\n",
      1},
     {"UnknownAfterFilename", {"none/a.dat", "-x"}, notFound("none/a.dat") + "Unknown option: -x\n", 1},
     {"EndOfOptionsAfterFilename",
@@ -106,6 +123,69 @@ TEST_P(CommandLineTableTest, PrintsAndExits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTableTest, ::testing::ValuesIn(kCases), RowName());
+
+// Help and version are answered alone, whatever else the command line holds before "--": the rows
+// name car.dat, which a run would correct, and files that are not there.
+const CommandLineCase kHelpAndVersionCases[] = {
+    {"Help", {"--help"}, kUsage, 0},
+    {"ShortHelp", {"-h"}, kUsage, 0},
+    {"QuestionMark", {"-?"}, kUsage, 0},
+    {"Version", {"--version"}, kVersion, 0},
+    {"AnyLetterCase", {"--HeLP"}, kUsage, 0},
+    {"ShortHelpInUpperCase", {"-H"}, kUsage, 0},
+    {"VersionInUpperCase", {"--VERSION"}, kVersion, 0},
+    {"HelpBeforeAFile", {"-h", "car.dat"}, kUsage, 0},
+    {"HelpAfterAFile", {"car.dat", "--help"}, kUsage, 0},
+    {"VersionBetweenFiles", {"none/a.dat", "--version", "car.dat"}, kVersion, 0},
+    // Their warnings and refusals are not printed either.
+    {"AfterOptionsThatWouldWarn", {"-d", "-s", "-x", "-?", "car.dat"}, kUsage, 0},
+    {"AfterOptionsRefusedAfterAFile", {"car.dat", "-v", "-q", "--Version"}, kVersion, 0},
+    {"BeforeEndOfOptions", {"-v", "--version", "--", "car.dat"}, kVersion, 0},
+    {"FirstOneMetDecides", {"-?", "--version", "--help"}, kUsage, 0},
+    {"FirstOneMetDecidesAfterAFile", {"car.dat", "--version", "-h"}, kVersion, 0},
+    {"FileNamesAfterEndOfOptions",
+     {"none/a.dat", "--", "--help", "-h", "--version"},
+     notFound("none/a.dat") + missingFile("--help", "--help") + missingFile("-h", "-h") +
+         missingFile("--version", "--version"),
+     1},
+    {"LookalikesAreUnknownOptions",
+     {"-help", "--h", "-hv", "-version", "--versions", "-??"},
+     std::string("Unknown option: -help\nUnknown option: --h\nUnknown option: -hv\n") +
+         "Unknown option: -version\nUnknown option: --versions\nUnknown option: -??\n" + kUsage,
+     0},
+};
+
+class HelpAndVersionTest : public EndToEndTest, public ::testing::WithParamInterface<CommandLineCase> {
+ protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    Write("car.dat", "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat\n");
+    WriteLibrary("p/stud.dat", "0 Stud\n");
+  }
+};
+
+TEST_P(HelpAndVersionTest, PrintsAndExitsTouchingNoFile) {
+  const CommandLineCase& row = GetParam();
+  const Tree before = SnapshotWithLibrary();
+  EXPECT_EQ(row.output, Run(row.arguments));
+  EXPECT_EQ("", Stderr());
+  EXPECT_EQ(row.exitCode, ExitCode());
+  EXPECT_EQ(before, SnapshotWithLibrary());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, HelpAndVersionTest, ::testing::ValuesIn(kHelpAndVersionCases), RowName());
+
+// After "--" the names of the two are file names like any other: such files are corrected.
+TEST_F(HelpAndVersionTest, FilesNamedLikeThemAreCorrectedAfterEndOfOptions) {
+  const std::string mirrored = Read("car.dat");
+  Write("--help", mirrored);
+  Write("--version.ldr", mirrored);
+  EXPECT_EQ("File created or updated: --help.kfs.\nFile created or updated: --version.kfs.\n",
+            Run({"--", "--help", "--version.ldr"}));
+  EXPECT_EQ(0, ExitCode());
+  EXPECT_TRUE(Exists("--help.kfs"));
+  EXPECT_TRUE(Exists("--version.kfs"));
+}
 
 using PathTest = EndToEndTest;
 

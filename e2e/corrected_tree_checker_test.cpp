@@ -65,4 +65,26 @@ TEST_F(CorrectedTreeCheckerTest, FindsEveryKindOfFaultInACopy) {
   }
 }
 
+// Checking hollow studs too, a mirrored stud2.dat, as a file or as a section, must be flipped; one
+// whose name only ends so is a sub-file like any other. Without, stud2.dat is a sub-file too.
+TEST_F(CorrectedTreeCheckerTest, CountsTheHollowStudOnlyWhenAsked) {
+  WriteLibrary("p/stud2.dat", "0 Stud Open\n");
+  WriteLibrary("p/filstud2.dat", "0 Stud Filler\n");
+  const std::string mirrored = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 ";
+  const std::string flipped = "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 ";
+  const std::string section = "0 FILE s\\stud2.dat\n0 a hollow stud\n";
+  Write("main.mpd", "0 FILE main.mpd\n" + mirrored + "stud2.dat\n" + mirrored + "filstud2.dat\n" + mirrored +
+                        "s\\stud2.dat\n" + section);
+  Write("main.kfs", "0 FILE main.mpd\n" + flipped + "stud2.dat\n" + mirrored + "filstud2.dat\n" + flipped +
+                        "s\\stud2.dat\n" + section);
+  CorrectedTreeChecker hollow(Path(), LibraryPath(), true);
+  EXPECT_EQ("", hollow.check("main.mpd", "main.kfs"));
+  EXPECT_EQ(2, hollow.mirroredStuds());
+  CorrectedTreeChecker unflipped(Path(), LibraryPath(), true);
+  EXPECT_EQ(0u, unflipped.check("main.mpd", "main.mpd").find(Path("main.mpd:2: stud shows mirrored")));
+  CorrectedTreeChecker plain(Path(), LibraryPath());
+  EXPECT_EQ(0u, plain.check("main.mpd", "main.kfs").find(Path("main.kfs:2: redirected badly")));
+  EXPECT_EQ(0, plain.mirroredStuds());
+}
+
 }  // namespace

@@ -54,6 +54,8 @@ bool sectionNameOf(const std::string& line, std::string* name) {
   return true;
 }
 
+std::string lastComponentOf(const std::string& name) { return name.substr(name.find_last_of("/\\") + 1); }
+
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -102,6 +104,8 @@ struct CorrectedTreeChecker::Model {
   std::size_t end;
   bool stud;
   std::string id;
+  // The last component of the file's or the section's name, in lower case.
+  std::string leaf;
 };
 
 struct CorrectedTreeChecker::File {
@@ -122,8 +126,9 @@ struct CorrectedTreeChecker::Reference {
   Transform placing;
 };
 
-CorrectedTreeChecker::CorrectedTreeChecker(const std::string& topFolder, const std::string& library)
-    : topFolder(topFolder), library(library) {}
+CorrectedTreeChecker::CorrectedTreeChecker(const std::string& topFolder, const std::string& library,
+                                           bool hollowStuds)
+    : topFolder(topFolder), library(library), hollowStuds(hollowStuds) {}
 
 CorrectedTreeChecker::~CorrectedTreeChecker() = default;
 
@@ -193,7 +198,7 @@ CorrectedTreeChecker::File* CorrectedTreeChecker::load(const std::string& path) 
     file->lines.push_back(bytes.substr(start, kept - start));
     start = end + 1;
   }
-  file->own = {file, 0, file->lines.size(), endsWith(path, "stud.dat"), path};
+  file->own = {file, 0, file->lines.size(), isStudName(path), path, lastComponentOf(lowerOf(path))};
   Model* open = nullptr;
   for (std::size_t i = 0; i < file->lines.size(); ++i) {
     std::string name;
@@ -210,12 +215,17 @@ CorrectedTreeChecker::File* CorrectedTreeChecker::load(const std::string& path) 
     if (file->own.end == file->lines.size()) file->own.end = i;
     if (starts && keyOf(name) != file->firstKey && file->sections.count(keyOf(name)) == 0) {
       auto section = std::make_unique<Model>(
-          Model{file, i + 1, file->lines.size(), endsWith(name, "stud.dat"), path + "#" + keyOf(name)});
+          Model{file, i + 1, file->lines.size(), isStudName(name), path + "#" + keyOf(name),
+                lastComponentOf(keyOf(name))});
       open = section.get();
       file->sections[keyOf(name)] = std::move(section);
     }
   }
   return file;
+}
+
+bool CorrectedTreeChecker::isStudName(const std::string& name) const {
+  return endsWith(name, "stud.dat") || (hollowStuds && lastComponentOf(name) == "stud2.dat");
 }
 
 CorrectedTreeChecker::Model* CorrectedTreeChecker::resolve(const File* in, const std::string& name) {
@@ -346,4 +356,29 @@ void CorrectedTreeChecker::checkCopy(const File* original, const File* copy, std
   if (copy->lines.size() > count && !sectionNameOf(copy->lines[count], &name)) {
     *problems += copy->path + ":" + std::to_string(count + 1) + ": appended lines begin no section\n";
   }
+}
+
+std::vector<CorrectedTreeChecker::Placement> CorrectedTreeChecker::placements(const std::string& top,
+                                                                             const std::set<std::string>& names) {
+  std::vector<Placement> found;
+  const std::string path = findOnDisk(top);
+  if (!path.empty()) place(&load(path)->own, kIdentity, names, &found);
+  return found;
+}
+
+void CorrectedTreeChecker::place(Model* model, const Transform& transform, const std::set<std::string>& names,
+                                 std::vector<Placement>* found) {
+  if (!onChain.insert(model->id).second) return;
+  for (std::size_t k = model->begin; k < model->end; ++k) {
+    Reference reference;
+    Model* sub = modelOf(model->file->lines[k], model->file, &reference);
+    if (sub == nullptr) continue;
+    const Transform accumulated = times(transform, reference.placing);
+    if (names.count(sub->leaf) != 0) {
+      found->push_back({sub->leaf, accumulated, determinant(accumulated) < 0});
+    } else {
+      place(sub, accumulated, names, found);
+    }
+  }
+  onChain.erase(model->id);
 }

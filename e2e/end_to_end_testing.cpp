@@ -1,5 +1,6 @@
 #include "e2e/end_to_end_testing.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,29 @@ bool mayBeOriginalOf(const std::string& name, const std::string& copy) {
   if (name == stem) return true;
   return name.size() > stem.size() + 1 && name.compare(0, stem.size() + 1, stem + ".") == 0 &&
          name.find_first_of("./|", stem.size() + 1) == std::string::npos && !isCopyName(name);
+}
+
+// Whether the file NAME (a key of SnapshotWithLibrary) may be the original of COPY: beside it, or,
+// for a copy of a library file written into a model's folder, in a folder of the library under the
+// name the copy has below that folder (some trailing part of its path), in any letter case.
+bool mayBeOriginalOfCopy(const std::string& name, const std::string& copy) {
+  if (mayBeOriginalOf(name, copy)) return true;
+  std::string lowered = name;
+  std::string copyLowered = copy;
+  for (std::string* text : {&lowered, &copyLowered}) {
+    for (char& c : *text)
+      c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  for (const std::string folder : {"../ldraw/p/", "../ldraw/parts/", "../ldraw/models/"}) {
+    if (lowered.compare(0, folder.size(), folder) != 0) continue;
+    const std::string below = lowered.substr(folder.size());
+    for (std::size_t start = 0; start != std::string::npos;) {
+      if (mayBeOriginalOf(below, copyLowered.substr(start))) return true;
+      const std::size_t slash = copyLowered.find('/', start);
+      start = slash == std::string::npos ? slash : slash + 1;
+    }
+  }
+  return false;
 }
 
 // Whether OUTPUT, of a run that ended with 1, says why.
@@ -208,7 +232,8 @@ EndToEndTest::Tree EndToEndTest::SnapshotWithLibrary() const {
 void EndToEndTest::ExpectKept(const Tree& before) const {
   const Tree after = SnapshotWithLibrary();
   for (const auto& [name, bytes] : before) {
-    if (isCopyName(name) || isTemporaryName(name)) continue;
+    // A folder is kept through what it holds: one that copies alone were in may go with them.
+    if (isCopyName(name) || isTemporaryName(name) || name.back() == '/') continue;
     const auto found = after.find(name);
     EXPECT_TRUE(found != after.end() && found->second == bytes) << "original " << name << " changed";
   }
@@ -218,7 +243,7 @@ void EndToEndTest::ExpectKept(const Tree& before) const {
     const auto was = before.find(name);
     bool kept = was != before.end() && was->second == bytes;
     for (const auto& [original, text] : after)
-      kept = kept || (mayBeOriginalOf(original, name) && isWholeCopyOf(bytes, text));
+      kept = kept || (mayBeOriginalOfCopy(original, name) && isWholeCopyOf(bytes, text));
     EXPECT_TRUE(kept) << name << " is neither as it was nor a whole copy:\n" << bytes;
   }
   EXPECT_EQ(std::string::npos, Stderr().find("Sanitizer")) << Stderr();

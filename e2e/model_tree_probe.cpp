@@ -45,7 +45,7 @@ void countStuds(BRXModel* model, const Mat4& transform, std::set<std::pair<BRXMo
     if (reference == nullptr) continue;
     Mat4 accumulated;
     multiplyMatrix(transform, reference->getMatrix(), accumulated);
-    if (isStud(reference->getModel())) {
+    if (isStud(reference->getModel(), false)) {
       ++*studs;
       if (determinant3(accumulated) < 0) ++*mirrored;
     } else {

@@ -10,14 +10,6 @@
 
 namespace {
 
-// The corrected form of referenceTo(NAME, MATRIX) for a stud: the third column negated.
-std::string flipped(const std::string& name, const std::string& matrix = kPlain) {
-  return std::string("1 16 0 0 0 ") + (matrix == kPlain ? "1 0 0 0 1 0 0 0 -1" : "-1 0 0 0 1 0 0 0 -1") +
-         " " + name + "\n";
-}
-
-std::string section(const std::string& name) { return "0 FILE " + name + "\n"; }
-
 const char kMain[] = "main.mpd";
 const char kBrickCopyMark[] = "{brick copy}";
 const std::string kCreated = "File created or updated: main.kfs.\n";

@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -256,18 +259,38 @@ TEST_F(SpecialFileTest, DeleteRunsAtOnceBothSucceed) {
   }
 }
 
-// Beyond the file-size limit a copy fails as a write does, reported with the system's reason; the
-// run is not ended by the signal that the limit raises.
+// Beyond the file-size limit a copy fails as a write does, reported with the system's reason, and
+// what was at its path stays as it was. A copy larger than the limit but smaller than the buffer it
+// is written through meets the limit only when it is flushed: moved into place before that, it would
+// replace the earlier copy with a cut one. The run is not ended by the signal that the limit raises.
 TEST_F(SpecialFileTest, FileSizeLimitFailsTheWrite) {
-  std::string car;
-  for (int i = 0; i < 2000; ++i) car += referenceTo("stud.dat", kMirrorX);
-  Write("car.ldr", car);
-  const Tree before = SnapshotWithLibrary();
-  EXPECT_EQ("Couldn't write file car.kfs: File too large\nCorrection incomplete for car.ldr.\n",
-            RunWithLimits("-f 32", {"car.ldr"}));
-  EXPECT_EQ(1, ExitCode());
-  ExpectKept(before);
-  EXPECT_FALSE(Exists("car.kfs"));
+  const struct {
+    const char* what;
+    int studs;  // 40 bytes each, beyond the limit of 16 KiB
+    bool copyThere;
+  } rows[] = {{"larger than the write buffer", 2000, false},
+              {"within the write buffer", 1000, false},
+              {"larger than the write buffer, over an earlier copy", 2000, true},
+              {"within the write buffer, over an earlier copy", 1000, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string car;
+    for (int i = 0; i < row.studs; ++i) car += referenceTo("stud.dat", kMirrorX);
+    Write("car.ldr", car);
+    // The copy of an earlier car of one stud.
+    if (row.copyThere) Write("car.kfs", kCorrectedStud);
+    const Tree before = SnapshotWithLibrary();
+    EXPECT_EQ("Couldn't write file car.kfs: File too large\nCorrection incomplete for car.ldr.\n",
+              RunWithLimits("-f 32", {"car.ldr"}));
+    EXPECT_EQ(1, ExitCode());
+    ExpectKept(before);
+    if (row.copyThere) {
+      EXPECT_TRUE(Read("car.kfs") == kCorrectedStud) << "the earlier copy was replaced";
+    } else {
+      EXPECT_FALSE(Exists("car.kfs"));
+    }
+    std::remove(Path("car.kfs").c_str());
+  }
 }
 
 // With no more than 16 files open at once, a tree of many distinct sub-files (each part with
@@ -341,7 +364,11 @@ bool holdsTemporary(const std::string& directory) {
 // it; SIGKILL cannot be handled, and the next delete run removes what it left.
 TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
   std::string car;
-  for (int i = 0; i < 100000; ++i) car += referenceTo("stud.dat", kMirrorX);
+  std::string copy;
+  for (int i = 0; i < 100000; ++i) {
+    car += referenceTo("stud.dat", kMirrorX);
+    copy += flipped("stud.dat", kMirrorX);
+  }
   Write("car.ldr", car);
   const Tree before = SnapshotWithLibrary();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
@@ -360,7 +387,7 @@ TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
     EXPECT_EQ(128 + signal, ExitCode());
     // A copy that was moved into place before the signal came is whole.
     if (Exists("car.kfs")) {
-      EXPECT_EQ(car.size(), ReadText("car.kfs").size());
+      EXPECT_TRUE(copy == ReadText("car.kfs")) << "the copy left is not the whole copy";
     }
     if (signal == SIGKILL) {
       EXPECT_EQ("Deleted " + std::string(Exists("car.kfs") ? "1" : "0") + " files.\n",
@@ -368,6 +395,76 @@ TEST_F(SpecialFileTest, InterruptedRunLeavesNoTemporary) {
     }
     ExpectKept(before);
   }
+}
+
+// A delete run while another run writes the copy leaves that run's temporary alone, silently: it is
+// no leftover. The writer is stopped once its temporary exists and is held, so that the delete run
+// meets it for certain. (POSIX: the writer cannot be stopped so on Windows, where a temporary that
+// another process holds open cannot be removed either.)
+TEST_F(SpecialFileTest, DeleteLeavesTheTemporaryOfALiveRun) {
+  // Whether the folder holds a temporary that a run holds as in use, as the system lists the locks
+  // that processes hold; where it lists none, whether it holds a temporary at all.
+  const auto holdsHeldTemporary = [this] {
+    std::ifstream locks("/proc/locks");
+    if (!locks) return holdsTemporary(Path());
+    std::set<std::string> lockedInodes;
+    for (std::string line; std::getline(locks, line);) {
+      std::istringstream fields(line);
+      std::string number, kind, mode, access, pid, file;
+      if (fields >> number >> kind >> mode >> access >> pid >> file && kind == "FLOCK") {
+        lockedInodes.insert(file.substr(file.rfind(':') + 1));
+      }
+    }
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Path(), error)) {
+      struct stat status;
+      if (isTemporaryName(entry.path().filename().string()) && stat(entry.path().c_str(), &status) == 0 &&
+          lockedInodes.count(std::to_string(status.st_ino)) != 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::string car;
+  std::string corrected;
+  for (int i = 0; i < 100000; ++i) {
+    car += referenceTo("stud.dat", kMirrorX);
+    corrected += kCorrectedStud;
+  }
+  Write("car.ldr", car);
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-l"}}) {
+    SCOPED_TRACE(options.empty() ? "beside" : "-l");
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+      std::remove(Path("car.kfs").c_str());
+      std::vector<std::string> arguments = options;
+      arguments.push_back("car.ldr");
+      const RunningChild writer = Start(arguments);
+      while (!holdsHeldTemporary() && !Exists("car.kfs")) usleep(50);
+      kill(writer.pid, SIGSTOP);
+      caught = holdsTemporary(Path()) && !Exists("car.kfs");
+      if (caught) {
+        std::vector<std::string> deletion = options;
+        deletion.insert(deletion.end(), {"-v", "-d", "car.ldr"});
+        EXPECT_EQ("Deleted 0 files.\n", Run(deletion));
+        EXPECT_EQ(0, ExitCode());
+        EXPECT_TRUE(holdsTemporary(Path()));
+      }
+      kill(writer.pid, SIGCONT);
+      EXPECT_EQ("File created or updated: car.kfs.\n", Finish(writer));
+      EXPECT_EQ(0, ExitCode());
+    }
+    ASSERT_TRUE(caught) << "no run was caught while it wrote";
+    EXPECT_FALSE(holdsTemporary(Path()));
+    EXPECT_TRUE(corrected == ReadText("car.kfs"));
+  }
+  // What a run that ended left is removed as before, also while it is held open by a reader.
+  Write(".car.kfs.AbC123", "1 16");
+  std::FILE* reader = std::fopen(Path(".car.kfs.AbC123").c_str(), "r");
+  EXPECT_EQ("Deleting file car.kfs\nDeleting temporary file .car.kfs.AbC123\nDeleted 1 files.\n",
+            Run({"-v", "-d", "car.ldr"}));
+  if (reader != nullptr) std::fclose(reader);
+  EXPECT_FALSE(holdsTemporary(Path()));
 }
 
 #endif

@@ -172,13 +172,14 @@ TEST_F(StudCorrectionTest, MpdCommandLineFileIsRefused) {
 }
 
 // The copies made before the MPD sub-file stay, the command-line file still gets its copy, but the
-// references met after it are no longer followed.
+// references met after it are no longer followed, nor redirected to a copy made before.
 TEST_F(StudCorrectionTest, MpdSubFileStopsTheScanPartWay) {
   Write("before.dat", referenceTo("stud.dat"));
   Write("after.dat", referenceTo("stud.dat"));
   Write("model.mpd", kMpd);
   Write("car.dat", referenceTo("before.dat", kMirrorX) + referenceTo("model.mpd") + referenceTo("model.mpd") +
-                       referenceTo("model.mpd", kMirrorX) + referenceTo("after.dat", kMirrorX));
+                       referenceTo("model.mpd", kMirrorX) + referenceTo("after.dat", kMirrorX) +
+                       referenceTo("before.dat", kMirrorX));
   // Once per way the MPD file is used; the next file on the command line is scanned in full again.
   Write("second.dat", referenceTo("after.dat", kMirrorX));
   EXPECT_EQ(
@@ -188,7 +189,8 @@ TEST_F(StudCorrectionTest, MpdSubFileStopsTheScanPartWay) {
       Run({"car.dat", "second.dat"}));
   EXPECT_EQ(0, ExitCode());
   EXPECT_EQ(referenceTo("before.kf2", kMirrorX) + referenceTo("model.mpd") + referenceTo("model.mpd") +
-                referenceTo("model.mpd", kMirrorX) + referenceTo("after.dat", kMirrorX),
+                referenceTo("model.mpd", kMirrorX) + referenceTo("after.dat", kMirrorX) +
+                referenceTo("before.dat", kMirrorX),
             ReadText("car.kfs"));
   EXPECT_TRUE(Exists("before.kf2"));
   EXPECT_EQ(referenceTo("after.kf2", kMirrorX), ReadText("second.kfs"));

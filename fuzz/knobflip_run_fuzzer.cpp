@@ -1,6 +1,8 @@
 // Whole-run fuzzing: the input becomes a small model tree in a scratch folder, and the tool runs on
 // it as a user would, correcting, then in safe mode, then deleting its copies; all of that once as it
-// is and once with -m, which corrects the "0 FILE" sections of MPD files too. Whatever the bytes,
+// is, once with -m, which corrects the "0 FILE" sections of MPD files too, once with -a and -m, with
+// which a section named stud2.dat is a stud as well, and once with -l, the sub-files then in the
+// library, whose copies go into the model's folder and never into the library. Whatever the bytes,
 // the originals stay as they were, no temporary or partial file is left, no rewritten line gets a
 // number that is not finite, safe mode changes no copy, delete mode takes every copy away again, and
 // every model is freed.
@@ -47,6 +49,7 @@ const Original kOriginals[] = {
 
 std::string gWork;
 std::string gStud;
+std::string gParts;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
@@ -117,13 +120,18 @@ void checkCopy(const std::string& copyName, const std::string& original, bool se
 }
 
 // Every file in the folder is an original, unchanged, or a copy of one; returns the copies.
+// Checks the work folder after STEP: it holds INWORK, the originals written there, as they were,
+// and whole copies of ORIGINALS; returns the copies.
 std::map<std::string, std::string> checkFolder(const std::map<std::string, std::string>& originals,
+                                               const std::map<std::string, std::string>& inWork,
                                                const char* step, bool sections) {
   std::map<std::string, std::string> copies;
+  std::size_t originalsSeen = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(gWork)) {
     const std::string name = entry.path().filename().string();
-    auto original = originals.find(name);
-    if (original != originals.end()) {
+    auto original = inWork.find(name);
+    if (original != inWork.end()) {
+      ++originalsSeen;
       if (readFile(entry.path()) != original->second)
         fail(std::string(step) + " changed the original " + name);
       continue;
@@ -139,6 +147,7 @@ std::map<std::string, std::string> checkFolder(const std::map<std::string, std::
     if (!isCopy) fail(std::string(step) + " left " + name);
     copies[name] = readFile(entry.path());
   }
+  if (originalsSeen != inWork.size()) fail(std::string(step) + " removed an original");
   if (readFile(gStud) != "0 Stud\n") fail(std::string(step) + " changed the library's stud");
   return copies;
 }
@@ -177,6 +186,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::create_directories(scratch + "/ldraw/parts");
   fs::create_directories(scratch + "/ldraw/p");
   gStud = scratch + "/ldraw/p/stud.dat";
+  gParts = scratch + "/ldraw/parts";
   writeFile(gStud, "0 Stud\n");
   setenv("LDRAWDIR", (scratch + "/ldraw").c_str(), 1);
   static const std::string removed = scratch;
@@ -191,28 +201,57 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
+// Checks that the library's parts folder holds the sub-files of ORIGINALS, as they were, and
+// nothing else.
+void checkLibrary(const std::map<std::string, std::string>& originals, const char* step) {
+  std::size_t count = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(gParts)) {
+    const std::string name = entry.path().filename().string();
+    const auto original = originals.find(name);
+    if (original == originals.end() || name == kOriginals[0].name)
+      fail(std::string(step) + " wrote " + name + " into the library");
+    if (readFile(entry.path()) != original->second)
+      fail(std::string(step) + " changed the library's " + name);
+    ++count;
+  }
+  if (count != originals.size() - 1) fail(std::string(step) + " removed a file of the library");
+}
+
 // Writes the originals afresh, then corrects, keeps and deletes their copies with OPTIONS before the
-// file name, checking the folder after each step.
+// file name, checking the folder after each step. With -l the sub-files go into the library.
 void runSteps(const std::map<std::string, std::string>& originals, bool treeMayGrow,
               const std::vector<const char*>& options) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(gWork)) fs::remove_all(entry.path());
-  for (const auto& [name, text] : originals) writeFile(gWork + "/" + name, text);
-  const bool sections = !options.empty();
+  for (const char* folder : {gWork.c_str(), gParts.c_str()}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  }
+  const bool inLibrary = !options.empty() && std::strcmp(options.front(), "-l") == 0;
+  std::map<std::string, std::string> inWork;
+  for (const auto& [name, text] : originals) {
+    const bool sub = name != kOriginals[0].name;
+    writeFile((inLibrary && sub ? gParts : gWork) + "/" + name, text);
+    if (!inLibrary || !sub) inWork.emplace(name, text);
+  }
+  const bool sections = !options.empty() && !inLibrary;
+  const auto check = [&](const char* step) {
+    std::map<std::string, std::string> found = checkFolder(originals, inWork, step, sections);
+    if (inLibrary) checkLibrary(originals, step);
+    return found;
+  };
   const auto withOptions = [&options](std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), options.begin(), options.end());
     return arguments;
   };
   runTool(withOptions({"main.ldr"}));
-  const std::map<std::string, std::string> written = checkFolder(originals, "a run", sections);
+  const std::map<std::string, std::string> written = check("a run");
   runTool(withOptions({"-s", "main.ldr"}));
-  const std::map<std::string, std::string> kept = checkFolder(originals, "safe mode", sections);
+  const std::map<std::string, std::string> kept = check("safe mode");
   for (const auto& [name, text] : written) {
     auto found = kept.find(name);
     if (found == kept.end() || found->second != text) fail("safe mode changed " + name);
   }
   if (kept.size() != written.size() && !treeMayGrow) fail("safe mode wrote a copy a run did not");
   runTool(withOptions({"-d", "main.ldr"}));
-  const std::map<std::string, std::string> left = checkFolder(originals, "delete mode", sections);
+  const std::map<std::string, std::string> left = check("delete mode");
   if (!left.empty() && !treeMayGrow) fail("delete mode left " + left.begin()->first);
 }
 
@@ -233,5 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool treeMayGrow = mentionsCopies(data, size);
   runSteps(originals, treeMayGrow, {});
   runSteps(originals, treeMayGrow, {"-m"});
+  runSteps(originals, treeMayGrow, {"-a", "-m"});
+  runSteps(originals, treeMayGrow, {"-l"});
   return 0;
 }

@@ -160,6 +160,9 @@ class BRXModel : public RefObject {
   /// The root model of the tree; null outside any tree.
   BRXModel* getRootModel() const;
   bool isPart() const { return part; }
+  /// Whether the file was found in the library's P, PARTS or MODELS folder rather than under its
+  /// name as given; getName then is the name it was first loaded under ('\' read as '/').
+  bool isFromLibrary() const { return fromLibrary; }
   bool isMPD() const { return mpd; }
   BRXBFCCertify getBFCCertify() const { return static_cast<BRXBFCCertify>(bfcCertify); }
   bool getBFCClip() const { return bfcClip; }
@@ -224,6 +227,9 @@ class BRXModel : public RefObject {
   platform::FileIdentity fileIdentity;
   const uint32_t serial;
   unsigned foundInParts : 1;
+  // Set while the sub-file searched for last was found in a folder of the library.
+  unsigned foundInLibrary : 1;
+  unsigned fromLibrary : 1;
   // Set when the last sub-file search found the file but could not open it.
   unsigned subFileUnreadable : 1;
   unsigned identified : 1;

@@ -72,8 +72,10 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
   BRXModel* model = new BRXModel();
   model->setFilename(path.c_str());
   model->nestingDepth = nestingDepth + 1;
+  model->fromLibrary = foundInLibrary;
   BRXModel* result = registerSubModel(model, key.c_str(), file, &facts) ? model : nullptr;
   foundInParts = false;
+  foundInLibrary = false;
   return result;
 }
 
@@ -91,6 +93,7 @@ std::FILE* BRXModel::openSubFile(const char* subName, char* path, platform::File
   if (place == BRXSubFileInParts) {
     foundInParts = true;
   }
+  foundInLibrary = place == BRXSubFileInP || place == BRXSubFileInParts || place == BRXSubFileInModels;
   return file;
 }
 

@@ -15,4 +15,14 @@ inline std::string referenceTo(const std::string& name, const std::string& matri
   return "1 16 0 0 0 " + matrix + " " + name + "\n";
 }
 
+/// The corrected form of referenceTo(NAME, MATRIX) for a stud, kPlain or kMirrorX: the third column
+/// negated.
+inline std::string flipped(const std::string& name, const std::string& matrix = kPlain) {
+  return std::string("1 16 0 0 0 ") + (matrix == kPlain ? "1 0 0 0 1 0 0 0 -1" : "-1 0 0 0 1 0 0 0 -1") +
+         " " + name + "\n";
+}
+
+/// The line that starts the MPD section NAME, with its line feed.
+inline std::string section(const std::string& name) { return "0 FILE " + name + "\n"; }
+
 #endif

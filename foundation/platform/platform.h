@@ -152,11 +152,32 @@ enum class PathKind { kNothing, kRegularFile, kOther, kUnknown };
 /// nothing or another link in a loop. For a regular file IDENTITY, when given, gets its identity.
 PathKind pathKind(const char* path, FileIdentity* identity = nullptr);
 
+/// What stands at a path where a folder is wanted. A link counts as in the way, whatever it leads
+/// to: it is never followed.
+enum class FolderEntry { kNothing, kFolder, kInTheWay, kUnknown };
+
+/// What PATH names, a link at its end not followed; kUnknown (errno then says why) when that
+/// cannot be told.
+FolderEntry folderEntry(const char* path);
+
+/// Makes the folder PATH, with the permissions of any new folder. False on failure, with errno set.
+bool makeFolder(const char* path);
+
+/// Removes the folder PATH if it is empty. False on failure (also when it holds anything), with
+/// errno set.
+bool removeEmptyFolder(const char* path);
+
+/// Writes the names of the entries of the folder PATH, "." and ".." left out, into NAMES in the
+/// order the system lists them; false when it cannot be listed to its end.
+bool listFolder(const char* path, std::vector<std::string>* names);
+
 /// Creates and opens for writing (text mode) a new file with a unique name in the folder of
 /// PATH, with the permissions of any new file, and writes its name into TEMPORARY of SIZE bytes.
 /// Returns null on failure, leaving no file behind. Until the calling thread forgets it, the file is
 /// one that removeEveryTemporary removes: an interruption or an allocation failure then leaves no
-/// partial file. Any thread may create temporaries, each its own, at the same time as others.
+/// partial file; and it is held as in use, also once FILE is closed, so that removeLeftoverTemporary
+/// in another process leaves it alone. The hold ends when it is forgotten or the process ends,
+/// however it ends. Any thread may create temporaries, each its own, at the same time as others.
 std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size);
 
 /// The temporary that the calling thread made last is no longer to be removed: it was moved into
@@ -169,6 +190,15 @@ void removePendingTemporary();
 /// Removes every temporary of the process that was not forgotten, whichever thread is writing it,
 /// and makes no more: for a process about to end. Safe to call from a signal handler.
 void removeEveryTemporary();
+
+/// The error number that removeLeftoverTemporary gives a temporary that a live run holds. It is
+/// none of the system's numbers.
+constexpr int kTemporaryInUse = -2;
+
+/// Removes the temporary PATH (one that temporariesBeside names) unless a live run still holds it
+/// (see createTemporaryBeside): false then with errno kTemporaryInUse, and on any other failure with
+/// errno set to the reason.
+bool removeLeftoverTemporary(const char* path);
 
 /// Keeps every other thread from writing to standard output from now on: for a process about to
 /// end with a last message of its own.

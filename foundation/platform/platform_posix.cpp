@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +128,38 @@ PathKind pathKind(const char* path, FileIdentity* identity) {
 }
 
 bool removeFile(const char* path) { return path != nullptr && unlink(path) == 0; }
+
+FolderEntry folderEntry(const char* path) {
+  struct stat status;
+  if (path == nullptr) return FolderEntry::kUnknown;
+  if (lstat(path, &status) != 0) {
+    return errno == ENOENT    ? FolderEntry::kNothing
+           : errno == ENOTDIR ? FolderEntry::kInTheWay
+                              : FolderEntry::kUnknown;
+  }
+  return S_ISDIR(status.st_mode) ? FolderEntry::kFolder : FolderEntry::kInTheWay;
+}
+
+// The umask takes from these what the user keeps from new folders.
+bool makeFolder(const char* path) { return path != nullptr && mkdir(path, 0777) == 0; }
+
+bool removeEmptyFolder(const char* path) { return path != nullptr && rmdir(path) == 0; }
+
+bool listFolder(const char* path, std::vector<std::string>* names) {
+  DIR* directory = path == nullptr ? nullptr : opendir(path);
+  if (directory == nullptr) return false;
+  // readdir tells its end from a failure only by errno.
+  errno = 0;
+  while (const dirent* entry = readdir(directory)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names->push_back(entry->d_name);
+    }
+    errno = 0;
+  }
+  const bool complete = errno == 0;
+  closedir(directory);
+  return complete;
+}
 
 void holdStandardOutput() { flockfile(stdout); }
 

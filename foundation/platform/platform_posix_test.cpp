@@ -84,4 +84,15 @@ TEST_F(PosixPlatformTest, PathKindFollowsLinks) {
   EXPECT_EQ(platform::PathKind::kNothing, platform::pathKind("models/dangling.kfs/car.kfs"));
 }
 
+// Where a folder is wanted, a link is in the way whatever it leads to: it is never followed.
+TEST_F(PosixPlatformTest, FolderEntryDoesNotFollowLinks) {
+  Write("models/car.ldr", "0 car\n");
+  for (const char* target : {".", "car.ldr", "none"}) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(0, symlink(target, "models/s"));
+    EXPECT_EQ(platform::FolderEntry::kInTheWay, platform::folderEntry("models/s"));
+    ASSERT_EQ(0, unlink("models/s"));
+  }
+}
+
 }  // namespace

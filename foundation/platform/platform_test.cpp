@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -124,6 +125,49 @@ TEST_F(PlatformTest, PendingTemporaryIsRemovedUntilForgotten) {
   platform::forgetTemporary();
   platform::removePendingTemporary();
   EXPECT_TRUE(fs::exists(temporary));
+}
+
+// A temporary that is being written is held as in use until it is forgotten, also once its stream is
+// closed: a removal of leftovers passes it over. One that no run holds is removed.
+TEST_F(PlatformTest, LeftoverTemporaryIsRemovedOnlyWhenNoRunHoldsIt) {
+  Write("models/car.ldr", "");
+  char temporary[1024];
+  std::FILE* file = platform::createTemporaryBeside("models/car.kfs", temporary, sizeof temporary);
+  ASSERT_NE(nullptr, file);
+  errno = 0;
+  EXPECT_FALSE(platform::removeLeftoverTemporary(temporary));
+  EXPECT_EQ(platform::kTemporaryInUse, errno);
+  std::fclose(file);
+  EXPECT_FALSE(platform::removeLeftoverTemporary(temporary));
+  EXPECT_EQ(platform::kTemporaryInUse, errno);
+  EXPECT_TRUE(fs::exists(temporary));
+  platform::forgetTemporary();
+  EXPECT_TRUE(platform::removeLeftoverTemporary(temporary));
+  EXPECT_FALSE(fs::exists(temporary));
+  EXPECT_FALSE(platform::removeLeftoverTemporary(temporary));
+  EXPECT_EQ(ENOENT, errno);
+}
+
+// Folders are made and removed only as asked: a folder that holds anything stays, and what stands
+// where a folder is wanted is told apart from a folder.
+TEST_F(PlatformTest, FoldersAreMadeListedAndRemovedWhenEmpty) {
+  EXPECT_EQ(platform::FolderEntry::kNothing, platform::folderEntry("s"));
+  ASSERT_TRUE(platform::makeFolder("s"));
+  EXPECT_FALSE(platform::makeFolder("s"));
+  EXPECT_EQ(EEXIST, errno);
+  EXPECT_EQ(platform::FolderEntry::kFolder, platform::folderEntry("s"));
+  Write("s/48/ring.kf2", "");
+  Write("s/Brick.kf2", "");
+  std::vector<std::string> names;
+  EXPECT_TRUE(platform::listFolder("s", &names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"48", "Brick.kf2"}), names);
+  EXPECT_EQ(platform::FolderEntry::kInTheWay, platform::folderEntry("s/Brick.kf2"));
+  EXPECT_FALSE(platform::removeEmptyFolder("s"));
+  fs::remove("s/48/ring.kf2");
+  EXPECT_TRUE(platform::removeEmptyFolder("s/48"));
+  EXPECT_FALSE(platform::listFolder("s/48", &names));
+  EXPECT_FALSE(platform::makeFolder("s/Brick.kf2/x"));
 }
 
 // Only a regular file opens for reading; what a path leads to is told without opening it.

@@ -82,6 +82,9 @@ void setErrnoFromLastError() {
 struct PendingSlot {
   bool pending;
   wchar_t path[MAX_PATH * 4];
+  // A handle that keeps the file open, and so marked as in use for other processes, from its
+  // creation until it is forgotten, across the close of the stream that writes it.
+  HANDLE hold;
 };
 
 // More than the threads that write copies at once; a thread that finds none free waits for one.
@@ -130,6 +133,9 @@ HANDLE createNoted(const std::wstring& name) {
         if (handle != INVALID_HANDLE_VALUE && name.size() < sizeof gSlots[slot].path / sizeof(wchar_t)) {
           std::wcscpy(gSlots[slot].path, name.c_str());
           gSlots[slot].pending = true;
+          gSlots[slot].hold =
+              CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
           tLastSlot = slot;
         }
         SetLastError(created);
@@ -426,6 +432,10 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
 void forgetTemporary() {
   if (tLastSlot < 0) return;
   const PendingLock lock;
+  if (gSlots[tLastSlot].hold != INVALID_HANDLE_VALUE && gSlots[tLastSlot].hold != nullptr) {
+    CloseHandle(gSlots[tLastSlot].hold);
+  }
+  gSlots[tLastSlot].hold = INVALID_HANDLE_VALUE;
   gSlots[tLastSlot].pending = false;
   tLastSlot = -1;
 }
@@ -449,6 +459,67 @@ void removeEveryTemporary() {
 }
 
 void holdStandardOutput() { _lock_file(stdout); }
+
+// Opened for deletion by no one else: a temporary that a live run holds open refuses, and one that
+// opens is removed as its handle closes.
+bool removeLeftoverTemporary(const char* path) {
+  if (path == nullptr) return false;
+  const HANDLE handle = CreateFileW(wide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const bool inUse = GetLastError() == ERROR_SHARING_VIOLATION;
+    setErrnoFromLastError();
+    if (inUse) errno = kTemporaryInUse;
+    return false;
+  }
+  CloseHandle(handle);
+  return true;
+}
+
+FolderEntry folderEntry(const char* path) {
+  if (path == nullptr) return FolderEntry::kUnknown;
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return FolderEntry::kNothing;
+    setErrnoFromLastError();
+    return FolderEntry::kUnknown;
+  }
+  // A link or junction is not followed.
+  const bool folder =
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  return folder ? FolderEntry::kFolder : FolderEntry::kInTheWay;
+}
+
+bool makeFolder(const char* path) {
+  if (path == nullptr) return false;
+  if (CreateDirectoryW(wide(path).c_str(), nullptr) != 0) return true;
+  setErrnoFromLastError();
+  return false;
+}
+
+bool removeEmptyFolder(const char* path) {
+  if (path == nullptr) return false;
+  if (RemoveDirectoryW(wide(path).c_str()) != 0) return true;
+  setErrnoFromLastError();
+  return false;
+}
+
+bool listFolder(const char* path, std::vector<std::string>* names) {
+  if (path == nullptr) return false;
+  std::string pattern = path;
+  if (!pattern.empty() && !isSeparator(pattern.back())) pattern += '\\';
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(wide(pattern + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    const std::string name = utf8(entry.cFileName);
+    if (name != "." && name != "..") names->push_back(name);
+  } while (FindNextFileW(search, &entry) != 0);
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  return complete;
+}
 
 std::vector<std::string> temporariesBeside(const char* path) {
   std::vector<std::string> found;

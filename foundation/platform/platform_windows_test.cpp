@@ -146,6 +146,8 @@ TEST_F(WindowsPlatformTest, TemporaryBesideIsATextFileNamedAfterTheTarget) {
   std::fclose(file);
   EXPECT_EQ("models/car.kfs.tmp", std::string(temporary).substr(0, 18));
   EXPECT_EQ("1\r\n2\r\n", Read(temporary));
+  // Until then the run holds it open, and it cannot go with the test's folder.
+  platform::forgetTemporary();
 }
 
 }  // namespace

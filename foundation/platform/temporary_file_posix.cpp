@@ -1,9 +1,13 @@
 // The temporary files that copies are written to before they are moved into place, on any thread,
-// and their removal when the run is interrupted or runs out of memory while they are being written.
+// their removal when the run is interrupted or runs out of memory while they are being written, and
+// the lock that tells another run's delete mode that they are being written.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,6 +41,8 @@ enum SlotState : int { kFree, kClaimed, kPending };
 struct Slot {
   std::atomic<int> state{kFree};
   char path[PATH_MAX];
+  // The descriptor that holds the lock on the file, or -1.
+  int hold = -1;
 };
 
 // More than the threads that write copies at once; a thread that finds none free waits for one.
@@ -58,11 +64,35 @@ const char kUniqueCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST
 // Names tried before giving up, as mkstemp does; each one is taken only if no file has it yet.
 const int kUniqueAttempts = 238328;
 
+// What holdAsInUse answers for a file that a delete run is removing.
+const int kTakenAway = -2;
+
+/// Locks the new temporary FILE as in use through a descriptor of its own, so that the lock outlives
+/// FILE and goes only with that descriptor or the process. Returns the descriptor; -1 where the
+/// system gives no such lock (the file is written all the same, unguarded, as before); kTakenAway
+/// where a delete run got to the file first: it holds the lock to remove the file, or removed it.
+int holdAsInUse(std::FILE* file) {
+  const int hold = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+  if (hold < 0) return -1;
+  if (flock(hold, LOCK_EX | LOCK_NB) != 0) {
+    const bool taken = errno == EWOULDBLOCK;
+    close(hold);
+    return taken ? kTakenAway : -1;
+  }
+  struct stat status;
+  if (fstat(hold, &status) == 0 && status.st_nlink == 0) {
+    close(hold);
+    return kTakenAway;
+  }
+  return hold;
+}
+
 /// Creates and opens for writing the new file TEMPORARY, whose name ends in the six X of kUniqueTail,
 /// in their place letters and digits that no file of its folder has; null with errno set on failure.
 /// The file gets the permissions of a file that fopen creates, read and write for all less the
 /// umask, as the system applies it: no question about the umask and no change of mode afterwards.
-std::FILE* createUnique(char* temporary, std::mt19937_64& random) {
+/// HOLD gets the descriptor that holds it as in use (see holdAsInUse).
+std::FILE* createUnique(char* temporary, std::mt19937_64& random, int* hold) {
   static std::mutex randomGuard;
   char* const tail = temporary + std::strlen(temporary) - kUniqueLength;
   for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
@@ -76,7 +106,12 @@ std::FILE* createUnique(char* temporary, std::mt19937_64& random) {
     }
     // Created only if new ("x"), and not inherited by programs that the process starts ("e").
     std::FILE* file = std::fopen(temporary, "wxe");
-    if (file != nullptr || errno != EEXIST) return file;
+    if (file == nullptr && errno != EEXIST) return nullptr;
+    if (file == nullptr) continue;
+    *hold = holdAsInUse(file);
+    if (*hold != kTakenAway) return file;
+    // The delete run removes it: the name is left to it.
+    std::fclose(file);
   }
   errno = EEXIST;
   return nullptr;
@@ -195,8 +230,12 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
     errno = EINTR;
     return nullptr;
   }
-  std::FILE* file = createUnique(temporary, random);
-  if (file != nullptr) std::strcpy(gSlots[slot].path, temporary);
+  int hold = -1;
+  std::FILE* file = createUnique(temporary, random, &hold);
+  if (file != nullptr) {
+    std::strcpy(gSlots[slot].path, temporary);
+    gSlots[slot].hold = hold;
+  }
   settleSlot(slot, file != nullptr);
   if (file != nullptr) tLastSlot = slot;
   return file;
@@ -204,6 +243,8 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
 
 void forgetTemporary() {
   if (tLastSlot < 0) return;
+  if (gSlots[tLastSlot].hold >= 0) close(gSlots[tLastSlot].hold);
+  gSlots[tLastSlot].hold = -1;
   gSlots[tLastSlot].state.store(kFree, std::memory_order_release);
   tLastSlot = -1;
 }
@@ -241,6 +282,34 @@ std::vector<std::string> temporariesBeside(const char* path) {
   }
   closedir(directory);
   return found;
+}
+
+bool removeLeftoverTemporary(const char* path) {
+  if (path == nullptr) return false;
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  // What cannot be opened (a link, a file without read permission) cannot be asked: removed as it is.
+  if (descriptor < 0) return errno != ENOENT && unlink(path) == 0;
+  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    const bool inUse = errno == EWOULDBLOCK;
+    close(descriptor);
+    if (inUse) errno = kTemporaryInUse;
+    return !inUse && unlink(path) == 0;
+  }
+  // Removed only while locked and still under its name: a run that locks it afterwards finds it
+  // gone and writes another.
+  struct stat locked;
+  struct stat named;
+  bool removed = false;
+  if (fstat(descriptor, &locked) == 0 && lstat(path, &named) == 0 && locked.st_dev == named.st_dev &&
+      locked.st_ino == named.st_ino) {
+    removed = unlink(path) == 0;
+  } else {
+    errno = ENOENT;
+  }
+  const int error = errno;
+  close(descriptor);
+  errno = error;
+  return removed;
 }
 
 void handleInterruptions() {
