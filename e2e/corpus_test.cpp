@@ -107,6 +107,17 @@ class CorpusTest : public EndToEndTest {
     return folder;
   }
 
+  // Deletes the copies that ARGUMENTS made in FOLDER, the same arguments given with -d, and checks
+  // that FOLDER is then exactly BEFORE again.
+  void ExpectDeletionRestores(const std::string& folder, const std::vector<std::string>& arguments,
+                              const Tree& before) {
+    std::vector<std::string> deletion = {"-d"};
+    deletion.insert(deletion.end(), arguments.begin(), arguments.end());
+    RunIn(folder + "/model", deletion);
+    EXPECT_EQ(0, ExitCode());
+    EXPECT_EQ(before, Snapshot(folder));
+  }
+
   // Corrects TOP in FOLDER with ARGUMENTS and checks the result: exactly the originals stay as they
   // were, the corrected tree passes the checker (which counts hollow studs as studs where -a does),
   // every copy is part of it, and deleting the copies restores the tree. Returns the number of copies;
@@ -137,11 +148,7 @@ class CorpusTest : public EndToEndTest {
       EXPECT_EQ(1u, checker.filesRead().count(fs::path(Path(folder + "/" + name)).lexically_normal().string()))
           << "copy outside the corrected tree: " << name;
     }
-    std::vector<std::string> deletion = {"-d"};
-    deletion.insert(deletion.end(), arguments.begin(), arguments.end());
-    RunIn(folder + "/model", deletion);
-    EXPECT_EQ(0, ExitCode());
-    EXPECT_EQ(before, Snapshot(folder));
+    ExpectDeletionRestores(folder, arguments, before);
     return copies;
   }
 
@@ -214,11 +221,7 @@ class CorpusTest : public EndToEndTest {
                 checker.filesRead().count(fs::path(Path(folder + "/" + name)).lexically_normal().string()))
           << "copy outside the corrected tree: " << name;
     }
-    std::vector<std::string> deletion = {"-d"};
-    deletion.insert(deletion.end(), arguments.begin(), arguments.end());
-    RunIn(folder + "/model", deletion);
-    EXPECT_EQ(0, ExitCode());
-    EXPECT_EQ(before, Snapshot(folder));
+    ExpectDeletionRestores(folder, arguments, before);
   }
 
   // Corrects the mirror file of MODEL, staged from SOURCE with LIBRARY, without -l as root and then
