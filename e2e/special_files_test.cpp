@@ -298,6 +298,8 @@ TEST_F(SpecialFileTest, FileSizeLimitFailsTheWrite) {
 // each file is closed once read. Run twice, in the verbose mode, with the copies of the first
 // removed before the second.
 TEST_F(SpecialFileTest, ATreeOfManySubFilesIsCorrectedAlikeWithSixteenFilesOpenAtMost) {
+  if (std::getenv("KNOBFLIP_WRAPPER") != nullptr)
+    GTEST_SKIP() << "the wrapper needs more files open than the limit";
   std::string model;
   for (int part = 0; part < 300; ++part) {
     const std::string name = "part" + std::to_string(part) + ".dat";
