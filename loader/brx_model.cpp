@@ -182,6 +182,16 @@ void BRXModel::print(int indent) {
 }
 
 bool BRXModel::parse() {
+  // A pass may load sub-files, and a failed load leaves the cache again: a memo from before or
+  // from a pass within could name a model that the cache no longer holds.
+  BRXReferenceMemo* memo = getReferenceMemo();
+  if (memo != nullptr) memo->forget();
+  const bool parsed = parseLines();
+  if (memo != nullptr) memo->forget();
+  return parsed;
+}
+
+bool BRXModel::parseLines() {
   passedModelLines.clear();
   const BRXLines lines = getLines();
   const bool checks = checksGeometry();
@@ -310,6 +320,8 @@ Dictionary* BRXModel::getSubModelCache() {
   if (rootModel->subModelCache == nullptr) rootModel->subModelCache = new Dictionary(0);
   return rootModel->subModelCache;
 }
+
+BRXReferenceMemo* BRXModel::getReferenceMemo() { return rootModel == nullptr ? nullptr : &rootModel->referenceMemo; }
 
 bool BRXModel::checksGeometry() const { return rootModel == nullptr || rootModel->geometryChecked; }
 

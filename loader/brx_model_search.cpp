@@ -20,6 +20,8 @@ void useForwardSlashes(std::string* path) { std::replace(path->begin(), path->en
 
 }  // namespace
 
+bool BRXModel::hasLowResVariant(const char* name) { return startsWithNoCase(name, "stud"); }
+
 BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
   Dictionary* cache = getSubModelCache();
   subFileUnreadable = false;
@@ -32,8 +34,8 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
       return section;
     }
   }
-  // Only studs have a low-resolution variant; asked for every reference, this answers at once.
-  if (lowRes && !startsWithNoCase(subName, "stud")) {
+  // Asked for every reference, this answers at once.
+  if (lowRes && !hasLowResVariant(subName)) {
     return nullptr;
   }
   std::string searchName = subName;
