@@ -33,6 +33,7 @@ const std::size_t kTemporaryNameRoom = 32;
 // The most that a corrected stud line holds before its name: "1", the colour number and the twelve
 // numbers, each after a blank, and the blank before the name.
 const std::size_t kStudLineNumbersSize = 2 + 11 + 12 * kNumberTextSize + 1;
+static_assert(kStudLineNumbersSize <= CopyOutput::kLargestReserve, "a stud line's numbers fit the room reserved");
 
 // The text of REFERENCE with its sub-file name changed to the name of the copy for TRANSFORM.
 std::string redirectedLine(BRXModelLine* reference, const Mat4& transform) {
