@@ -173,6 +173,9 @@ class BRXModel : public RefObject {
   bool getBFCInvertNext() const { return bfcInvertNext; }
   /// Whether the last sub-file that this model searched for was there but could not be opened.
   bool wasSubFileUnreadable() const { return subFileUnreadable; }
+  /// Whether the tree knows the last sub-file that this model searched for to be missing, so that
+  /// it answers null again, at once and silently, until the tree is loaded.
+  bool isSubFileKnownMissing() const { return subFileKnownMissing; }
   /// Notes that the sub-file asked for last was found without a search, as a search would have.
   void noteSubFileFound() { subFileUnreadable = false; }
   /// Whether the sub-file NAME may have a low-resolution variant: only studs have one.
@@ -239,6 +242,8 @@ class BRXModel : public RefObject {
   unsigned fromLibrary : 1;
   // Set when the last sub-file search found the file but could not open it.
   unsigned subFileUnreadable : 1;
+  // Set when the last sub-file search answered null from, or into, the tree's missing names.
+  unsigned subFileKnownMissing : 1;
   unsigned identified : 1;
   unsigned mpdReadStarted : 1;
   unsigned mpdParseStarted : 1;

@@ -151,10 +151,11 @@ bool BRXModelLine::findSubModels(BRXModel* owner, const char* name, BRXModel** f
     return false;
   }
   *lowRes = owner->findSubModel(usedName, true);
-  // A missing variant is remembered only where no search was made for it: one that was made may
-  // report, or find the file the next time.
+  // A missing variant is remembered only where a search again would answer the same, silently.
+  const bool lowResSettled =
+      *lowRes != nullptr || !BRXModel::hasLowResVariant(name) || owner->isSubFileKnownMissing();
   BRXReferenceMemo* memo = owner->getReferenceMemo();
-  if (memo != nullptr && usedName == name && (*lowRes != nullptr || !BRXModel::hasLowResVariant(name))) {
+  if (memo != nullptr && usedName == name && lowResSettled) {
     memo->remember(owner, name, *found, *lowRes);
   }
   return true;
