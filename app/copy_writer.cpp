@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "app/copy_name.h"
+#include "app/copy_output.h"
 #include "app/line_role.h"
 #include "app/mirroring.h"
 #include "app/native_path.h"
@@ -29,8 +30,10 @@ const char kSectionStart[] = "0 FILE ";
 // Room for what the temporary name adds to the copy's path, and more.
 const std::size_t kTemporaryNameRoom = 32;
 
-// The buffer that a copy is written through.
-const std::size_t kWriteBufferSize = 64 * 1024;
+// The most that a corrected stud line holds before its name: "1", the colour number and the twelve
+// numbers, each after a blank, and the blank before the name.
+const std::size_t kStudLineNumbersSize = 2 + 11 + 12 * kNumberTextSize + 1;
+static_assert(kStudLineNumbersSize <= CopyOutput::kLargestReserve, "a stud line's numbers fit the room reserved");
 
 // The text of REFERENCE with its sub-file name changed to the name of the copy for TRANSFORM.
 std::string redirectedLine(BRXModelLine* reference, const Mat4& transform) {
@@ -39,10 +42,6 @@ std::string redirectedLine(BRXModelLine* reference, const Mat4& transform) {
   const int32_t end = reference->getNameEnd();
   return std::string(text, static_cast<std::size_t>(start)) +
          replaceExtension(text + start, static_cast<std::size_t>(end - start), transform) + (text + end);
-}
-
-bool writeText(std::FILE* file, const char* text, std::size_t length) {
-  return std::fwrite(text, 1, length, file) == length;
 }
 
 }  // namespace
@@ -169,17 +168,15 @@ bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat
                              TypedObjectArray<BRXModelLine>* redirects,
                              const std::vector<const SectionVariants::Variant*>& held, int* error) {
   std::vector<char> temporary(path.size() + kTemporaryNameRoom);
-  // A large copy goes out in few writes through this buffer, which outlives the stream; the stream
-  // fills it, so it is not cleared first.
-  const std::unique_ptr<char[]> buffer(new char[kWriteBufferSize]);
   errno = 0;
   std::FILE* file = platform::createTemporaryBeside(path.c_str(), temporary.data(), temporary.size());
   if (file == nullptr) {
     *error = errno;
     return false;
   }
-  std::setvbuf(file, buffer.get(), _IOFBF, kWriteBufferSize);
-  bool complete = writeContent(file, model, transform, redirects, held) && std::fflush(file) == 0;
+  CopyOutput output(file);
+  bool complete =
+      writeContent(output, model, transform, redirects, held) && output.flush() && std::fflush(file) == 0;
   *error = errno;
   if (std::fclose(file) != 0 && complete) {
     complete = false;
@@ -197,7 +194,7 @@ bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat
   return complete;
 }
 
-bool CopyWriter::writeContent(std::FILE* file, BRXModel* model, const Mat4& transform,
+bool CopyWriter::writeContent(CopyOutput& output, BRXModel* model, const Mat4& transform,
                               TypedObjectArray<BRXModelLine>* redirects,
                               const std::vector<const SectionVariants::Variant*>& held) {
   // Every line of the file, its own model's corrected; those of its sections as written, the
@@ -205,15 +202,15 @@ bool CopyWriter::writeContent(std::FILE* file, BRXModel* model, const Mat4& tran
   const BRXLines lines = model->getLines();
   const uint32_t count = lines.getCount();
   const uint32_t own = std::min(count, static_cast<uint32_t>(model->getOwnLineCount()));
-  if (!writeLines(file, lines, 0, own, transform, redirects) ||
-      !writeLines(file, lines, own, count, transform, nullptr)) {
+  if (!writeLines(output, lines, 0, own, transform, redirects) ||
+      !writeLines(output, lines, own, count, transform, nullptr)) {
     return false;
   }
   for (const SectionVariants::Variant* variant : held) {
     const std::string start = kSectionStart + variant->name + "\n";
     const BRXLines sectionLines = variant->section->getLines();
-    if (!writeText(file, start.data(), start.size()) ||
-        !writeLines(file, sectionLines, 0, sectionLines.getCount(), variant->transform,
+    if (!output.write(start.data(), start.size()) ||
+        !writeLines(output, sectionLines, 0, sectionLines.getCount(), variant->transform,
                     variant->redirects)) {
       return false;
     }
@@ -221,7 +218,7 @@ bool CopyWriter::writeContent(std::FILE* file, BRXModel* model, const Mat4& tran
   return true;
 }
 
-bool CopyWriter::writeLines(std::FILE* file, const BRXLines& lines, uint32_t begin, uint32_t end,
+bool CopyWriter::writeLines(CopyOutput& output, const BRXLines& lines, uint32_t begin, uint32_t end,
                             const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) {
   const uint32_t count = lines.getCount();
   // The redirected references come in file order, so one pass over both finds each.
@@ -234,34 +231,37 @@ bool CopyWriter::writeLines(std::FILE* file, const BRXLines& lines, uint32_t beg
     if (role.kind == LineRole::kSubFile && role.reference == redirects->objectAtIndex(nextRedirect)) {
       ++nextRedirect;
       const std::string redirected = redirectedLine(role.reference, role.accumulated);
-      written = writeText(file, redirected.data(), redirected.size());
+      written = output.write(redirected.data(), redirected.size());
     } else if (role.kind == LineRole::kMirroredStud) {
-      written = writeStudLine(file, role.reference, continued);
+      written = writeStudLine(output, role.reference, continued);
     } else {
-      written = writeText(file, lines.getText(i), lines.getLength(i));
+      written = output.write(lines.getText(i), lines.getLength(i));
     }
     // The pieces of one long line go back together as they were read.
-    if (!written || (!continued && std::fputc('\n', file) == EOF)) return false;
+    if (!written || (!continued && !output.put('\n'))) return false;
   }
   return true;
 }
 
-bool CopyWriter::writeStudLine(std::FILE* file, BRXModelLine* line, bool continued) {
+bool CopyWriter::writeStudLine(CopyOutput& output, BRXModelLine* line, bool continued) {
   Mat4 flipped;
   multiplyMatrix(line->getMatrix(), localZFlip(), flipped);
   const ModelLineNumbers n = numbersOfTransform(flipped);
-  // Kept by the thread, so that a line, of the many a copy may hold, costs no allocation.
-  thread_local std::string numbers;
-  numbers.assign("1 ");
-  numbers += std::to_string(line->getColorNumber());
-  for (float number : n) appendNumber(number, &numbers);
-  numbers.push_back(' ');
+  // Formatted where it goes: a line, of the many a copy may hold, costs no allocation.
+  char* out = output.reserve(kStudLineNumbersSize);
+  if (out == nullptr) return false;
+  *out++ = '1';
+  *out++ = ' ';
+  out = std::to_chars(out, out + 11, line->getColorNumber()).ptr;
+  for (float number : n) out = writeNumber(number, out);
+  *out++ = ' ';
+  output.commit(out);
   // The name as written ends the line; where the line goes on in the next piece, whatever follows
   // the name stays too, so that the piece still joins on as it did.
   const char* name = line->getLine() + line->getNameStart();
   const std::size_t kept =
       continued ? std::strlen(name) : static_cast<std::size_t>(line->getNameEnd() - line->getNameStart());
-  return writeText(file, numbers.data(), numbers.size()) && writeText(file, name, kept);
+  return output.write(name, kept);
 }
 
 void CopyWriter::fail(const char* format, const std::string& path, const char* reason) {

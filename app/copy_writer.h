@@ -19,6 +19,7 @@
 #include "loader/brx_model_line.h"
 
 class BRXModel;
+class CopyOutput;
 class OriginalFiles;
 
 /// Writes, keeps or deletes the corrected copies of the models of one command-line file, and
@@ -48,10 +49,10 @@ class CopyWriter : public RefObject {
   /// the copies of library files were to go to and that are empty now (see ModelFolderCopies).
   void removeEmptyFolders();
 
-  /// Writes LINE, a stud reference that shows mirrored, to FILE with its local Z axis flipped;
+  /// Writes LINE, a stud reference that shows mirrored, to OUTPUT with its local Z axis flipped;
   /// when CONTINUED, the rest of its text goes on in the next piece and is kept. False on a write
   /// error.
-  bool writeStudLine(std::FILE* file, BRXModelLine* line, bool continued);
+  bool writeStudLine(CopyOutput& output, BRXModelLine* line, bool continued);
 
   /// Copies written, and copies deleted.
   int32_t getCreatedCount() const { return createdCount; }
@@ -83,14 +84,14 @@ class CopyWriter : public RefObject {
   bool replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
                    TypedObjectArray<BRXModelLine>* redirects,
                    const std::vector<const SectionVariants::Variant*>& held, int* error);
-  /// Writes the copy of MODEL to FILE: every line of its file, its own model's corrected, then the
+  /// Writes the copy of MODEL to OUTPUT: every line of its file, its own model's corrected, then the
   /// variant sections HELD; false on a write error.
-  bool writeContent(std::FILE* file, BRXModel* model, const Mat4& transform,
+  bool writeContent(CopyOutput& output, BRXModel* model, const Mat4& transform,
                     TypedObjectArray<BRXModelLine>* redirects,
                     const std::vector<const SectionVariants::Variant*>& held);
-  /// Writes the lines [BEGIN, END) of LINES to FILE, corrected for use under TRANSFORM with
+  /// Writes the lines [BEGIN, END) of LINES to OUTPUT, corrected for use under TRANSFORM with
   /// REDIRECTS, or, with REDIRECTS null, as written; false on a write error.
-  bool writeLines(std::FILE* file, const BRXLines& lines, uint32_t begin, uint32_t end,
+  bool writeLines(CopyOutput& output, const BRXLines& lines, uint32_t begin, uint32_t end,
                   const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
   /// Prints FORMAT, the message of a copy PATH that could not be written or deleted, with REASON,
   /// and marks the correction incomplete.

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/copy_output.h"
 #include "app/original_files.h"
 #include "foundation/named_rows_testing.h"
 #include "foundation/platform/system_differences_testing.h"
@@ -71,7 +72,11 @@ TEST_P(StudLineTest, FlipsTheLocalZAxis) {
   const std::string path = folder.path() + "/line.txt";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(nullptr, file);
-  EXPECT_TRUE(Writer()->writeStudLine(file, ModelLineAt(root, 0), false));
+  {
+    CopyOutput output(file);
+    EXPECT_TRUE(Writer()->writeStudLine(output, ModelLineAt(root, 0), false));
+    EXPECT_TRUE(output.flush());
+  }
   std::fclose(file);
   EXPECT_EQ(GetParam().corrected, ReadText("line.txt"));
 }

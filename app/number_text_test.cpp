@@ -13,7 +13,7 @@
 
 namespace {
 
-// What appendNumber promises, by the C library: "%g" where strtof reads it back as the same float,
+// What writeNumber promises, by the C library: "%g" where strtof reads it back as the same float,
 // else the shortest form that reads back.
 std::string byTheLibrary(float value) {
   char number[64];
@@ -24,9 +24,8 @@ std::string byTheLibrary(float value) {
 }
 
 std::string written(float value) {
-  std::string text;
-  appendNumber(value, &text);
-  return text;
+  char text[kNumberTextSize];
+  return std::string(text, writeNumber(value, text));
 }
 
 float floatOfBits(uint32_t bits) {

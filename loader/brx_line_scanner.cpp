@@ -34,6 +34,8 @@ const double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 // The most digits that a 64-bit integer always holds, and the largest integer a double holds exactly.
 const int kMaxShortDigits = 19;
 const uint64_t kMaxExactMantissa = uint64_t(1) << 53;
+// Every integer up to this one a float holds exactly.
+const uint64_t kMaxExactFloatMantissa = uint64_t(1) << 24;
 
 bool endsField(char c) { return c == '\0' || BRXLineScanner::isSpace(c); }
 
@@ -58,6 +60,12 @@ const char* readShortDecimal(const char* p, float* value) {
     digits += fractionDigits;
   }
   if (digits == 0 || digits > kMaxShortDigits || mantissa > kMaxExactMantissa || !endsField(*p)) return nullptr;
+  // A whole number that a float holds exactly is that float: no quotient, no rounding.
+  if (fractionDigits == 0 && mantissa <= kMaxExactFloatMantissa) {
+    const float magnitude = static_cast<float>(mantissa);
+    *value = negative ? -magnitude : magnitude;
+    return p;
+  }
   const double nearest = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
   uint64_t bits = 0;
   std::memcpy(&bits, &nearest, sizeof bits);

@@ -47,6 +47,7 @@ BRXModel::BRXModel()
       foundInLibrary(false),
       fromLibrary(false),
       subFileUnreadable(false),
+      subFileKnownMissing(false),
       identified(false),
       mpdReadStarted(false),
       mpdParseStarted(false),
@@ -85,6 +86,7 @@ BRXModel::BRXModel(const BRXModel& source)
       foundInLibrary(source.foundInLibrary),
       fromLibrary(source.fromLibrary),
       subFileUnreadable(source.subFileUnreadable),
+      subFileKnownMissing(source.subFileKnownMissing),
       identified(source.identified),
       mpdReadStarted(source.mpdReadStarted),
       mpdParseStarted(source.mpdParseStarted),
@@ -182,6 +184,16 @@ void BRXModel::print(int indent) {
 }
 
 bool BRXModel::parse() {
+  // A pass may load sub-files, and a failed load leaves the cache again: a memo from before or
+  // from a pass within could name a model that the cache no longer holds.
+  BRXReferenceMemo* memo = getReferenceMemo();
+  if (memo != nullptr) memo->forget();
+  const bool parsed = parseLines();
+  if (memo != nullptr) memo->forget();
+  return parsed;
+}
+
+bool BRXModel::parseLines() {
   passedModelLines.clear();
   const BRXLines lines = getLines();
   const bool checks = checksGeometry();
@@ -310,6 +322,8 @@ Dictionary* BRXModel::getSubModelCache() {
   if (rootModel->subModelCache == nullptr) rootModel->subModelCache = new Dictionary(0);
   return rootModel->subModelCache;
 }
+
+BRXReferenceMemo* BRXModel::getReferenceMemo() { return rootModel == nullptr ? nullptr : &rootModel->referenceMemo; }
 
 bool BRXModel::checksGeometry() const { return rootModel == nullptr || rootModel->geometryChecked; }
 

@@ -20,6 +20,7 @@ class Alert;
 class Arena;
 class BRXCommentLine;
 class BRXLineTable;
+class BRXReferenceMemo;
 class BRXRootModel;
 class Dictionary;
 
@@ -78,6 +79,8 @@ class BRXModel : public RefObject {
   virtual bool parse();
   /// The sub-model cache of the tree, created on first use; null for a model outside any tree.
   Dictionary* getSubModelCache();
+  /// What the tree's last resolved reference found; null for a model outside any tree.
+  BRXReferenceMemo* getReferenceMemo();
   virtual bool wantsLowResStuds();
   /// A new error about no line in particular; the caller owns its one reference.
   virtual BRXLoadError* makeError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_FORMAT(3);
@@ -170,6 +173,13 @@ class BRXModel : public RefObject {
   bool getBFCInvertNext() const { return bfcInvertNext; }
   /// Whether the last sub-file that this model searched for was there but could not be opened.
   bool wasSubFileUnreadable() const { return subFileUnreadable; }
+  /// Whether the tree knows the last sub-file that this model searched for to be missing, so that
+  /// it answers null again, at once and silently, until the tree is loaded.
+  bool isSubFileKnownMissing() const { return subFileKnownMissing; }
+  /// Notes that the sub-file asked for last was found without a search, as a search would have.
+  void noteSubFileFound() { subFileUnreadable = false; }
+  /// Whether the sub-file NAME may have a low-resolution variant: only studs have one.
+  static bool hasLowResVariant(const char* name);
   /// How many references lie between the root model and this one (0 for the root).
   int32_t getNestingDepth() const { return nestingDepth; }
   /// For the model of a section of a file whose sections belong to it: its "0 FILE" name as read
@@ -232,6 +242,8 @@ class BRXModel : public RefObject {
   unsigned fromLibrary : 1;
   // Set when the last sub-file search found the file but could not open it.
   unsigned subFileUnreadable : 1;
+  // Set when the last sub-file search answered null from, or into, the tree's missing names.
+  unsigned subFileKnownMissing : 1;
   unsigned identified : 1;
   unsigned mpdReadStarted : 1;
   unsigned mpdParseStarted : 1;
@@ -249,6 +261,8 @@ class BRXModel : public RefObject {
  private:
   /// Releases the lines.
   void releaseLines();
+  /// The pass of parse, between which and any other the tree forgets its last reference.
+  bool parseLines();
   /// Reports that a pending INVERTNEXT reached the line LINENUMBER, of text TEXT, which cannot take
   /// it, and forgets it.
   void dropInvertNext(const char* text, int32_t lineNumber);

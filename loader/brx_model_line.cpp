@@ -9,6 +9,7 @@
 #include "loader/brx_file_text.h"
 #include "loader/brx_line_scanner.h"
 #include "loader/brx_model.h"
+#include "loader/brx_reference_memo.h"
 
 namespace {
 
@@ -113,30 +114,51 @@ bool BRXModelLine::parse() {
     return false;
   }
   BRXModel* owner = getOwnerModel();
+  BRXModel* found = nullptr;
+  BRXModel* lowRes = nullptr;
+  BRXReferenceMemo* memo = owner->getReferenceMemo();
+  if (memo != nullptr && memo->recall(owner, name, &found, &lowRes)) {
+    // The searches it stands for would have found the file, and so found it readable.
+    owner->noteSubFileFound();
+  } else if (!findSubModels(owner, name, &found, &lowRes)) {
+    return false;
+  }
+  replaceSubModels(found, lowRes);
+  const float* n = read.data();
+  return setTransform(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11]);
+}
+
+bool BRXModelLine::findSubModels(BRXModel* owner, const char* name, BRXModel** found, BRXModel** lowRes) {
   const char* usedName = name;
-  BRXModel* found = owner->findSubModel(name, false);
+  *found = owner->findSubModel(name, false);
   std::string wholeName;
-  if (found == nullptr) {
+  if (*found == nullptr) {
     // Names may hold blanks: where the first word names nothing, the rest of the line may.
     const int32_t wholeEnd = endOfText(getLine(), nameEnd);
     if (wholeEnd > nameEnd) {
       wholeName.assign(getLine() + nameStart, static_cast<std::size_t>(wholeEnd - nameStart));
-      found = owner->findSubModel(wholeName.c_str(), false);
-      if (found != nullptr) {
+      *found = owner->findSubModel(wholeName.c_str(), false);
+      if (*found != nullptr) {
         nameEnd = static_cast<uint16_t>(wholeEnd);
         usedName = wholeName.c_str();
       }
     }
   }
-  if (found == nullptr) {
+  if (*found == nullptr) {
     setValid(false);
     setError(owner->wasSubFileUnreadable() ? BRXErrorFileRead : BRXErrorFileNotFound,
              "Error loading submodel %s", name);
     return false;
   }
-  replaceSubModels(found, owner->findSubModel(usedName, true));
-  const float* n = read.data();
-  return setTransform(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11]);
+  *lowRes = owner->findSubModel(usedName, true);
+  // A missing variant is remembered only where a search again would answer the same, silently.
+  const bool lowResSettled =
+      *lowRes != nullptr || !BRXModel::hasLowResVariant(name) || owner->isSubFileKnownMissing();
+  BRXReferenceMemo* memo = owner->getReferenceMemo();
+  if (memo != nullptr && usedName == name && lowResSettled) {
+    memo->remember(owner, name, *found, *lowRes);
+  }
+  return true;
 }
 
 // Retains the new sub-models before releasing the old ones, so a line parsed twice keeps one

@@ -59,6 +59,10 @@ class BRXModelLine : public BRXDrawLine {
 
  private:
   void replaceSubModels(BRXModel* newModel, BRXModel* newLowResModel);
+  /// Searches OWNER's tree for the sub-model that the line names, first by its first word NAME,
+  /// and its low-resolution variant, into FOUND and LOWRES; false, with the line's error set,
+  /// when it names none.
+  bool findSubModels(BRXModel* owner, const char* name, BRXModel** found, BRXModel** lowRes);
   /// Reads the colour number, the FIELDS and the first word of the name, into NAME of
   /// kTextBufferSize bytes; whether the line holds a whole reference, of which it then notes where
   /// the name stands.

@@ -20,9 +20,12 @@ void useForwardSlashes(std::string* path) { std::replace(path->begin(), path->en
 
 }  // namespace
 
+bool BRXModel::hasLowResVariant(const char* name) { return startsWithNoCase(name, "stud"); }
+
 BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
   Dictionary* cache = getSubModelCache();
   subFileUnreadable = false;
+  subFileKnownMissing = false;
   if (subName == nullptr || cache == nullptr) {
     return nullptr;
   }
@@ -32,8 +35,8 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
       return section;
     }
   }
-  // Only studs have a low-resolution variant; asked for every reference, this answers at once.
-  if (lowRes && !startsWithNoCase(subName, "stud")) {
+  // Asked for every reference, this answers at once.
+  if (lowRes && !hasLowResVariant(subName)) {
     return nullptr;
   }
   std::string searchName = subName;
@@ -57,6 +60,7 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
   std::unordered_set<std::string>* missing = getMissingSubFiles();
   const std::string missingKey = lowerAscii(key);
   if (missing != nullptr && missing->count(missingKey) != 0) {
+    subFileKnownMissing = true;
     return nullptr;
   }
   // Kept off the stack: this frame is repeated for every level of nesting.
@@ -64,7 +68,10 @@ BRXModel* BRXModel::findSubModel(const char* subName, bool lowRes) {
   platform::FileFacts facts;
   std::FILE* file = openSubFile(searchName.c_str(), &path[0], &facts);
   if (file == nullptr) {
-    if (missing != nullptr && !subFileUnreadable) missing->insert(missingKey);
+    if (missing != nullptr && !subFileUnreadable) {
+      missing->insert(missingKey);
+      subFileKnownMissing = true;
+    }
     return nullptr;
   }
   path.resize(std::strlen(path.c_str()));

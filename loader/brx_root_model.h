@@ -8,6 +8,7 @@
 
 #include "foundation/platform/platform.h"
 #include "loader/brx_model.h"
+#include "loader/brx_reference_memo.h"
 
 /// The model of the file a caller asks to load: the top of a model tree. It holds the tree's
 /// sub-model cache while the tree loads and answers the tree-wide questions for every model in it.
@@ -49,6 +50,7 @@ class BRXRootModel : public BRXModel {
   void releaseUnheldTreeModels();
 
   Dictionary* subModelCache;
+  BRXReferenceMemo referenceMemo;
   TypedObjectArray<BRXModel>* treeModels;
   // The files of the tree reported as unreadable, so that each is reported once.
   std::set<platform::FileIdentity> unreadableFiles;
