@@ -115,8 +115,19 @@ bool CopyWriter::copyPathOf(BRXModel* model, const Mat4& transform, std::string*
 bool CopyWriter::claim(const std::string& path, BRXModel* model) {
   platform::FileIdentity source;
   if (!OriginalFiles::identify(model, &source)) return true;
-  const std::string compared = modelFolderCopies != nullptr ? modelFolderCopies->comparable(path) : path;
-  return claimed.emplace(compared, source).first->second == source;
+  return claimed.emplace(claimKey(path), source).first->second == source;
+}
+
+std::string CopyWriter::claimKey(const std::string& path) {
+  // One folder has many spellings: relative to the model's folder, absolute from the command line's,
+  // or through a link. Its identity tells them apart as the file system does.
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
+  platform::FileIdentity identity;
+  if (!platform::identifyFile(folder.c_str(), &identity)) return path;
+  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  return std::to_string(identity.volume) + ":" + std::to_string(identity.index) + "/" +
+         (platform::fileNamesAreCaseSensitive() ? name : lowerAscii(name));
 }
 
 void CopyWriter::deleteCopy(const std::string& path, platform::PathKind kind) {

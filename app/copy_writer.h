@@ -69,6 +69,9 @@ class CopyWriter : public RefObject {
   bool copyPathOf(BRXModel* model, const Mat4& transform, std::string* path);
   /// Whether PATH may be the copy of MODEL's file: no other file's copy took it before.
   bool claim(const std::string& path, BRXModel* model);
+  /// What tells the copy PATH apart from every other: its folder's identity and its name in it, as
+  /// the file system compares names; PATH itself where the folder cannot be identified.
+  std::string claimKey(const std::string& path);
   /// Removes the copy PATH, which leads to what KIND says, and the temporaries for it that
   /// interrupted runs left.
   void deleteCopy(const std::string& path, platform::PathKind kind);

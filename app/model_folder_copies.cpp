@@ -69,13 +69,6 @@ bool ModelFolderCopies::place(const std::string& copyName, bool makeFolders, std
   return failure == 0;
 }
 
-std::string ModelFolderCopies::comparable(const std::string& path) const {
-  if (!modelFolder.empty() && path.compare(0, modelFolder.size(), modelFolder) == 0) {
-    return path.substr(modelFolder.size());
-  }
-  return path;
-}
-
 void ModelFolderCopies::removeEmptyFolders() {
   std::vector<std::string> folders(removable.begin(), removable.end());
   std::stable_sort(folders.begin(), folders.end(),

@@ -29,11 +29,6 @@ class ModelFolderCopies {
   /// (ENOTDIR where a file or a link stands in its place), PATH then naming the copy all the same.
   bool place(const std::string& copyName, bool makeFolders, std::string* path);
 
-  /// PATH, a copy's path as place or the writer names it, as it is compared with the others: below
-  /// the model's folder without that folder, so that the copy of a file found as given and that of
-  /// a library file compare alike.
-  std::string comparable(const std::string& path) const;
-
   /// Removes, deepest first, every folder that place made, or met without MAKEFOLDERS, that is
   /// empty now. A folder that cannot be removed stays, silently.
   void removeEmptyFolders();

@@ -352,4 +352,22 @@ TEST_F(CorrectedCopyTest, FilesThatShareACopyName) {
   EXPECT_EQ(kFlippedStud, ReadText("sub.kf2"));
 }
 
+// A model named with its folder gets its copy's path from the folder the run resolved, while a
+// sub-file beside it is named as given: the two spellings of one copy are still one copy, and the
+// sub-file's copy is not written over.
+TEST_F(CorrectedCopyTest, FilesThatShareACopyNameSpelledTwoWays) {
+  MakeFolder("models");
+  const std::string car = "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat\n" + referenceTo("car.dat");
+  Write("models/car.ldr", car);
+  Write("models/car.dat", "0 the other one\n1 16 0 0 0 -1 0 0 0 1 0 0 0 1 stud.dat\n");
+  const std::string separator = kOnWindows ? "\\" : "/";
+  EXPECT_EQ("Couldn't write file " + Path() + separator + "models" + separator +
+                "car.kfs: it is the copy of another file of this model\n"
+                "Correction incomplete for models/car.ldr.\n",
+            Run({"models/car.ldr"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_EQ(car, Read("models/car.ldr"));
+  EXPECT_EQ("0 the other one\n" + flipped("stud.dat", kMirrorX), ReadText("models/car.kfs"));
+}
+
 }  // namespace

@@ -137,6 +137,10 @@ void useNativeSeparators(char* path);
 /// Writes the identity of the file PATH leads to into IDENTITY; false when it leads to none.
 bool identifyFile(const char* path, FileIdentity* identity);
 
+/// Whether two names in one folder that differ in letter case alone name two files: true on POSIX,
+/// false on Windows.
+bool fileNamesAreCaseSensitive();
+
 /// Whether the two paths name the same existing file as the file system resolves them.
 inline bool isSameFile(const char* first, const char* second) {
   FileIdentity a;

@@ -190,6 +190,8 @@ bool makeAbsolute(const char* path, char* buffer, std::size_t size) {
 
 void useNativeSeparators(char*) {}
 
+bool fileNamesAreCaseSensitive() { return true; }
+
 bool identifyFile(const char* path, FileIdentity* identity) {
   struct stat status;
   if (path == nullptr || stat(path, &status) != 0) return false;

@@ -392,6 +392,8 @@ void useNativeSeparators(char* path) {
   }
 }
 
+bool fileNamesAreCaseSensitive() { return false; }
+
 bool identifyFile(const char* path, FileIdentity* identity) {
   BY_HANDLE_FILE_INFORMATION information;
   if (path == nullptr || !fileIdentity(path, &information)) return false;
