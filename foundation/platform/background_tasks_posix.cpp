@@ -104,7 +104,7 @@ std::size_t servingCount(const Worker& state) {
 // Queues TASK; false when no thread can start to perform it.
 bool queue(const Task& task) {
   Worker& state = worker();
-  const std::lock_guard<std::mutex> lock(state.mutex);
+  std::unique_lock<std::mutex> lock(state.mutex);
   if (state.finishing) return false;
   state.pending.push_back(task);
   // A task that no server waits for has the servers that ended start again.
@@ -116,7 +116,10 @@ bool queue(const Task& task) {
   }
   // A server at work takes the next task when it is done with its own: waking one that waits costs
   // the caller more than a close, and is worth it only for tasks that those at work leave over.
-  if (state.pending.size() > serving - state.idle) state.wake.notify_one();
+  const bool leftOver = state.pending.size() > serving - state.idle;
+  // Woken after the lock is let go, the server need not wait for it at once.
+  lock.unlock();
+  if (leftOver) state.wake.notify_one();
   return true;
 }
 
