@@ -96,24 +96,30 @@ void startServers(Worker& state) {
   }
 }
 
-bool isServing(const Worker& state) {
-  return std::any_of(std::begin(state.servers), std::end(state.servers),
-                     [](const Server& server) { return !server.ended; });
+std::size_t servingCount(const Worker& state) {
+  return static_cast<std::size_t>(std::count_if(std::begin(state.servers), std::end(state.servers),
+                                                [](const Server& server) { return !server.ended; }));
 }
 
 // Queues TASK; false when no thread can start to perform it.
 bool queue(const Task& task) {
   Worker& state = worker();
-  const std::lock_guard<std::mutex> lock(state.mutex);
+  std::unique_lock<std::mutex> lock(state.mutex);
   if (state.finishing) return false;
   state.pending.push_back(task);
   // A task that no server waits for has the servers that ended start again.
   if (state.pending.size() > state.idle) startServers(state);
-  if (!isServing(state)) {
+  const std::size_t serving = servingCount(state);
+  if (serving == 0) {
     state.pending.pop_back();
     return false;
   }
-  state.wake.notify_one();
+  // A server at work takes the next task when it is done with its own: waking one that waits costs
+  // the caller more than a close, and is worth it only for tasks that those at work leave over.
+  const bool leftOver = state.pending.size() > serving - state.idle;
+  // Woken after the lock is let go, the server need not wait for it at once.
+  lock.unlock();
+  if (leftOver) state.wake.notify_one();
   return true;
 }
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <thread>
@@ -63,6 +65,24 @@ TEST_F(BackgroundTasksTest, ClosesGivenAtOnceAreEachDoneOnce) {
   for (int giver = 0; giver < kGivers; ++giver) {
     for (const int descriptor : descriptors[giver]) EXPECT_FALSE(isOpen(descriptor)) << descriptor;
   }
+}
+
+// A close handed over while the threads are at work with others is done all the same, without
+// anyone waiting for it: the threads take it up when they are free.
+TEST_F(BackgroundTasksTest, ClosesHandedOverQuicklyAreDoneWithoutWaitingForThem) {
+  std::vector<int> descriptors;
+  for (int i = 0; i < 200; ++i) {
+    descriptors.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(descriptors.back(), 0);
+    platform::BackgroundTasks::close(descriptors.back());
+  }
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto anyOpen = [&descriptors] { return std::any_of(descriptors.begin(), descriptors.end(), isOpen); };
+  while (anyOpen() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(anyOpen());
+  platform::BackgroundTasks::finish();
 }
 
 // The file that a move replaces is held until the move is done, then let go: once the closer has
