@@ -173,6 +173,17 @@ void EndToEndTest::WriteLibrary(const std::string& relative, const std::string& 
   writeFile(LibraryPath(relative), text);
 }
 
+void EndToEndTest::WriteFiles(const std::map<std::string, std::string>& files) const {
+  const std::string library = "ldraw/";
+  for (const auto& [name, text] : files) {
+    if (name.rfind(library, 0) == 0) {
+      WriteLibrary(name.substr(library.size()), text);
+    } else {
+      Write(name, text);
+    }
+  }
+}
+
 void EndToEndTest::MakeFolder(const std::string& relative) const {
   fs::create_directories(nativePath(Path(relative)));
 }

@@ -21,6 +21,13 @@ bool isTemporaryName(const std::string& path);
 /// The lines of TEXT without their ends, "\n" or "\r\n".
 std::vector<std::string> linesOf(const std::string& text);
 
+/// One run of the binary in a table of cases: its arguments, what it prints, its exit code.
+struct Invocation {
+  std::vector<std::string> arguments;
+  std::string output;
+  int exitCode;
+};
+
 /// Runs the real knobflip binary in a fresh temporary folder per test. The folder holds "work/"
 /// (where files are written and the binary runs) and "ldraw/" with empty parts/ and p/ folders, which
 /// LDRAWDIR names. Relative paths of the helpers are taken from the work folder, with '/' between parts.
@@ -43,6 +50,9 @@ class EndToEndTest : public ::testing::Test {
   void Write(const std::string& relative, const std::string& text) const;
   /// Writes TEXT to RELATIVE below the library folder ("parts/3001.dat").
   void WriteLibrary(const std::string& relative, const std::string& text) const;
+  /// Writes each of FILES, by name: below the library folder for a name that begins with "ldraw/"
+  /// (the rest of the name is its path there), else below the work folder.
+  void WriteFiles(const std::map<std::string, std::string>& files) const;
   /// Creates the folder RELATIVE and its parents.
   void MakeFolder(const std::string& relative) const;
   /// The bytes of RELATIVE; records a test failure and answers "" when it cannot be read.

@@ -141,13 +141,7 @@ class HollowStudTableTest : public HollowStudTest, public ::testing::WithParamIn
 // corrected too, -d without it leaves the copies that only -a needs, and "-a -d" removes the rest.
 TEST_P(HollowStudTableTest, CorrectedOnlyWithTheOption) {
   const HollowStudCase& row = GetParam();
-  for (const auto& [name, text] : row.files) {
-    if (name.rfind("ldraw/", 0) == 0) {
-      WriteLibrary(name.substr(6), text);
-    } else {
-      Write(name, text);
-    }
-  }
+  WriteFiles(row.files);
   const Tree originals = SnapshotWithLibrary();
   EXPECT_EQ(Created(row.top, row.without), RunRow({}));
   EXPECT_EQ(row.without, AllCopies());

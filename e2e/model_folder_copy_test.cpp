@@ -24,13 +24,6 @@ std::string shown(std::string path) {
   return path;
 }
 
-// One run: its arguments, what it prints, its exit code.
-struct Invocation {
-  std::vector<std::string> arguments;
-  std::string output;
-  int exitCode;
-};
-
 struct ModelFolderCase {
   const char* name;
   // The files of the work folder; those whose names begin with "ldraw/" go into the library.
@@ -179,13 +172,7 @@ class ModelFolderCopyTest : public EndToEndTest, public ::testing::WithParamInte
 
 TEST_P(ModelFolderCopyTest, CopiesGoIntoTheModelFolder) {
   const ModelFolderCase& row = GetParam();
-  for (const auto& [name, text] : row.files) {
-    if (name.rfind("ldraw/", 0) == 0) {
-      WriteLibrary(name.substr(6), text);
-    } else {
-      Write(name, text);
-    }
-  }
+  WriteFiles(row.files);
   const Tree library = Library();
   for (const Invocation& run : row.runs) {
     std::string expected = run.output;

@@ -14,13 +14,8 @@ const char kMain[] = "main.mpd";
 const char kBrickCopyMark[] = "{brick copy}";
 const std::string kCreated = "File created or updated: main.kfs.\n";
 
-// One run of the binary: its arguments (the file main.mpd after them), what it prints (with "{brick
-// copy}" for the path of the library brick's copy), its exit code.
-struct Invocation {
-  std::vector<std::string> arguments;
-  std::string output;
-  int exitCode;
-};
+// The runs of a case are Invocations whose arguments the file main.mpd follows, and whose output
+// holds "{brick copy}" for the path of the library brick's copy.
 
 struct MPDCase {
   const char* name;
@@ -243,13 +238,7 @@ TEST_P(MPDCorrectionTest, CopiesAreExact) {
   const MPDCase& row = GetParam();
   WriteLibrary("p/stud.dat", "0 Stud\n");
   WriteLibrary("parts/brick.dat", kBrick);
-  for (const auto& [name, text] : row.files) {
-    if (name.rfind("ldraw/", 0) == 0) {
-      WriteLibrary(name.substr(6), text);
-    } else {
-      Write(name, text);
-    }
-  }
+  WriteFiles(row.files);
   const Tree originals = Snapshot("..");
   for (const Invocation& run : row.runs) {
     std::vector<std::string> arguments = run.arguments;
