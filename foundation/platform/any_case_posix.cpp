@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -83,15 +82,7 @@ class FolderListing {
   bool complete_ = false;
 };
 
-/// Held while the listings and the folders matched from them are looked up or added to: a tree's
-/// sub-files are searched for on more than one thread.
-std::mutex& listingsLock() {
-  static std::mutex* const lock = new std::mutex();
-  return *lock;
-}
-
-/// The listing of the folder at the absolute path FOLDER, read from disk on the first request; the
-/// caller holds listingsLock.
+/// The listing of the folder at the absolute path FOLDER, read from disk on the first request.
 const FolderListing& listingOf(const std::string& folder) {
   // Keyed by absolute path because the working directory changes between the files of one run.
   static std::unordered_map<std::string, FolderListing> listings;
@@ -177,7 +168,6 @@ bool startFolder(const char* path, const char* workingDirectory, std::string* fo
 /// Rewrites PATH into RESOLVED with every component in the letter case found on disk, as
 /// matchComponents matches them.
 Match resolveAnyCase(const char* path, bool probe, std::string* resolved) {
-  const std::lock_guard<std::mutex> hold(listingsLock());
   std::string folder;
   if (!startFolder(path, nullptr, &folder)) return probe ? Match::kAbsent : Match::kUnlisted;
   resolved->clear();
@@ -203,7 +193,6 @@ Match resolveListed(const char* path, const char* workingDirectory, std::string*
   const std::string_view leading(path, slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1);
   key.push_back('\0');
   key.append(leading);
-  const std::lock_guard<std::mutex> hold(listingsLock());
   static std::unordered_map<std::string, ListedFolders> matched;
   auto it = matched.find(key);
   if (it == matched.end()) {
