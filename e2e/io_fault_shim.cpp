@@ -480,6 +480,12 @@ int renameat(int fromDirectory, const char* from, int toDirectory, const char* t
   return realRenameat(fromDirectory, from, toDirectory, to);
 }
 
+int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags) noexcept {
+  if (shouldFail(kRename, "renameat2", to)) return -1;
+  static auto realRenameat2 = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  return realRenameat2(fromDirectory, from, toDirectory, to, flags);
+}
+
 int remove(const char* path) noexcept {
   if (shouldFail(kRemove, "remove", path)) return -1;
   static auto realRemove = real<int (*)(const char*)>("remove");

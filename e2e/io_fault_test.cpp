@@ -5,6 +5,8 @@
 // exits 0 did all that a clean run does, and a copy that could not be written or deleted is named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -180,6 +182,13 @@ std::string copyOfCall(const FailedCall& call, const Tree& names) {
 // deleted as asked. Streams of the temporary count; the copy itself is never opened, and of the
 // questions about it only the one that tells safe mode whether it is there counts. (Delete mode
 // tries the removal anyway, and normal mode the write.)
+// Whether a call of KIND on the file NAME failed.
+bool failedOn(const FaultLog& log, const std::string& kind, const std::string& name) {
+  return std::any_of(log.failed.begin(), log.failed.end(), [&](const FailedCall& call) {
+    return call.kind == kind && baseName(call.path) == name;
+  });
+}
+
 bool mattered(const FailedCall& call, const std::string& copy, const Mode& mode) {
   if (copy.empty()) return false;
   const bool onTemporary = baseName(call.path) != copy;
@@ -272,7 +281,11 @@ TEST_P(IoFaultTest, NothingIsLostWhereverTheOperationFails) {
       if (kOriginals.count(name) != 0) continue;
       const bool asBefore = start.count(name) != 0 && start.at(name) == text;
       const bool asClean = clean.count(name) != 0 && clean.at(name) == text;
-      EXPECT_TRUE(asBefore || asClean || (duringLoad && isCompleteCopy(name, text)))
+      // A temporary that could not be removed may keep the whole copy that a failed move put back.
+      const std::string copy = copyOfCall({"remove", "", name}, known);
+      const bool unremoved = ExitCode() == 1 && !copy.empty() && copy != name && clean.count(copy) != 0 &&
+                             clean.at(copy) == text && failedOn(log, "remove", name);
+      EXPECT_TRUE(asBefore || asClean || unremoved || (duringLoad && isCompleteCopy(name, text)))
           << name << " is neither as before nor complete:\n"
           << text;
     }

@@ -39,6 +39,38 @@ int holdFile(const char* path) {
 #endif
 }
 
+/// What came of moving a file over another by exchanging their names.
+enum class Exchange { kDone, kFailed, kLeftToRename };
+
+/// Moves FROM over TO, a regular file that REPLACED holds, by exchanging their names and removing
+/// FROM, which then names the replaced file. TO names the one file or the other throughout, as
+/// after a rename; but some file systems (ext4 among them) start writing out a file renamed over
+/// another at once, on the calling thread, while an exchange leaves that to the system's usual
+/// writeback. Nothing is changed unless it is done (one that fails is undone); it is left to a rename where the system or the
+/// file system cannot exchange names, where TO is no regular file or where it has gone.
+Exchange exchangeOver(const char* from, const char* to, int replaced) {
+#ifdef RENAME_EXCHANGE
+  struct stat status;
+  // A folder is never moved aside: a rename over one fails, and so must this.
+  if (fstat(replaced, &status) != 0 || !S_ISREG(status.st_mode)) return Exchange::kLeftToRename;
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+    if (unlink(from) == 0) return Exchange::kDone;
+    // The replaced file goes back where it was, and the move fails as a rename would.
+    const int error = errno;
+    renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+    errno = error;
+    return Exchange::kFailed;
+  }
+  const bool cannot = errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOENT;
+  return cannot ? Exchange::kLeftToRename : Exchange::kFailed;
+#else
+  static_cast<void>(from);
+  static_cast<void>(to);
+  static_cast<void>(replaced);
+  return Exchange::kLeftToRename;
+#endif
+}
+
 FileIdentity identityOf(const struct stat& status) {
   return {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
 }
@@ -219,7 +251,9 @@ bool replaceFile(const char* from, const char* to) {
   // The file replaced is held across the move and let go after it on another thread: its blocks
   // are freed then, which the calling thread would otherwise wait for.
   const int replaced = holdFile(to);
-  const bool moved = std::rename(from, to) == 0;
+  const Exchange exchange = replaced >= 0 ? exchangeOver(from, to, replaced) : Exchange::kLeftToRename;
+  const bool moved =
+      exchange == Exchange::kDone || (exchange == Exchange::kLeftToRename && std::rename(from, to) == 0);
   const int error = errno;
   if (replaced >= 0) BackgroundTasks::close(replaced);
   errno = error;

@@ -2,8 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/platform/platform.h"
 #include "foundation/platform/platform_testing.h"
@@ -92,6 +95,29 @@ TEST_F(PosixPlatformTest, FolderEntryDoesNotFollowLinks) {
     ASSERT_EQ(0, symlink(target, "models/s"));
     EXPECT_EQ(platform::FolderEntry::kInTheWay, platform::folderEntry("models/s"));
     ASSERT_EQ(0, unlink("models/s"));
+  }
+}
+
+// A move over a link replaces the link, never what it leads to, and leaves nothing else behind.
+TEST_F(PosixPlatformTest, ReplaceFileReplacesALinkAndNotItsTarget) {
+  Write("models/car.ldr", "0 car\n");
+  for (const char* target : {"car.ldr", "."}) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(0, symlink(target, "models/car.kfs"));
+    Write("models/new", "new");
+    ASSERT_TRUE(platform::replaceFile("models/new", "models/car.kfs"));
+    struct stat status;
+    ASSERT_EQ(0, lstat("models/car.kfs", &status));
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ("new", Read("models/car.kfs"));
+    EXPECT_EQ("0 car\n", Read("models/car.ldr"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root_ + "/models")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"car.kfs", "car.ldr"}), names);
+    ASSERT_EQ(0, unlink("models/car.kfs"));
   }
 }
 
