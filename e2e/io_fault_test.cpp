@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +164,13 @@ class IoFaultTest : public FaultInjectionTest, public ::testing::WithParamInterf
   std::string logPath;
 };
 
+// Whether a call of KIND on the file NAME failed.
+bool failedOn(const FaultLog& log, const std::string& kind, const std::string& name) {
+  return std::any_of(log.failed.begin(), log.failed.end(), [&](const FailedCall& call) {
+    return call.kind == kind && baseName(call.path) == name;
+  });
+}
+
 // The copy among NAMES that a failed call on PATH (the copy itself or its temporary) was about.
 std::string copyOfCall(const FailedCall& call, const Tree& names) {
   std::string best;
@@ -182,13 +188,6 @@ std::string copyOfCall(const FailedCall& call, const Tree& names) {
 // deleted as asked. Streams of the temporary count; the copy itself is never opened, and of the
 // questions about it only the one that tells safe mode whether it is there counts. (Delete mode
 // tries the removal anyway, and normal mode the write.)
-// Whether a call of KIND on the file NAME failed.
-bool failedOn(const FaultLog& log, const std::string& kind, const std::string& name) {
-  return std::any_of(log.failed.begin(), log.failed.end(), [&](const FailedCall& call) {
-    return call.kind == kind && baseName(call.path) == name;
-  });
-}
-
 bool mattered(const FailedCall& call, const std::string& copy, const Mode& mode) {
   if (copy.empty()) return false;
   const bool onTemporary = baseName(call.path) != copy;
