@@ -255,9 +255,8 @@ bool CopyWriter::writeLines(CopyOutput& output, const BRXLines& lines, uint32_t 
 }
 
 bool CopyWriter::writeStudLine(CopyOutput& output, BRXModelLine* line, bool continued) {
-  Mat4 flipped;
-  multiplyMatrix(line->getMatrix(), localZFlip(), flipped);
-  const ModelLineNumbers n = numbersOfTransform(flipped);
+  // The numbers of a stud that shows mirrored are finite: a transform that is not shows nothing so.
+  const ModelLineNumbers n = flipLocalZ(line->getNumbers());
   // Formatted where it goes: a line, of the many a copy may hold, costs no allocation.
   char* out = output.reserve(kStudLineNumbersSize);
   if (out == nullptr) return false;

@@ -2,6 +2,7 @@
 #define KNOBFLIP_APP_MIRRORING_H
 
 #include "foundation/mat4.h"
+#include "loader/brx_model_line.h"
 
 /// What a transform does to the handedness of space, the three cases a model is decided for.
 enum class Orientation {
@@ -22,9 +23,10 @@ Orientation orientationOf(const Mat4& transform);
 /// Whether TRANSFORM mirrors space: its orientation is Orientation::kMirrored.
 bool mirrors(const Mat4& transform);
 
-/// The transform that reverses the local Z axis of what it places: a stud placed through a mirroring
-/// transform times this one is the same stud, symmetric about that axis, with its logo the right way
-/// round.
-Mat4 localZFlip();
+/// The numbers of the transform whose NUMBERS (as a reference line writes them, every one finite)
+/// are given, times the one that reverses the local Z axis of what it places: a stud placed through
+/// a mirroring transform so is the same stud, symmetric about that axis, with its logo the right way
+/// round. Bit for bit what multiplyMatrix gives for that product, signs of zeros included.
+ModelLineNumbers flipLocalZ(const ModelLineNumbers& numbers);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -42,10 +43,42 @@ TEST_P(OrientationTest, FollowsTheSignOfTheDeterminantOfFiniteTransforms) {
 INSTANTIATE_TEST_SUITE_P(Transforms, OrientationTest, ::testing::ValuesIn(kOrientationCases), RowName());
 
 TEST(LocalZFlipTest, MirrorsAStudBackWithoutMovingIt) {
-  const Mat4 mirrored = transformOfNumbers({10, 0, 20, 1, 0, 0, 0, 1, 0, 0, 0, -1});
-  Mat4 flipped;
-  multiplyMatrix(mirrored, localZFlip(), flipped);
-  EXPECT_EQ((ModelLineNumbers{10, 0, 20, 1, 0, 0, 0, 1, 0, 0, 0, 1}), numbersOfTransform(flipped));
+  EXPECT_EQ((ModelLineNumbers{10, 0, 20, 1, 0, 0, 0, 1, 0, 0, 0, 1}),
+            flipLocalZ({10, 0, 20, 1, 0, 0, 0, 1, 0, 0, 0, -1}));
+}
+
+// Every row of numbers whose places hold zeros of either sign and other numbers of either sign,
+// which are all that decide a number of the product, against the product itself, bit for bit.
+TEST(LocalZFlipTest, GivesTheProductsBitsForEveryRowOfSignsAndZeros) {
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, -0.375f};
+  Mat4 reversal = identityMatrix();
+  reversal[10] = -1.0f;
+  // A row is the three numbers of the matrix row and the translation, in the places of X, A, B, C.
+  const int rowPlaces[3][4] = {{3, 4, 5, 0}, {6, 7, 8, 1}, {9, 10, 11, 2}};
+  int checked = 0;
+  for (const float a : values) {
+    for (const float b : values) {
+      for (const float c : values) {
+        for (const float x : values) {
+          ModelLineNumbers numbers;
+          // Each row gets the pattern turned by one more place, so the rows differ.
+          for (int r = 0; r < 3; ++r) {
+            const float pattern[4] = {a, b, c, x};
+            for (int column = 0; column < 4; ++column)
+              numbers[rowPlaces[r][column]] = pattern[(column + r) % 4];
+          }
+          Mat4 product;
+          multiplyMatrix(transformOfNumbers(numbers), reversal, product);
+          const ModelLineNumbers expected = numbersOfTransform(product);
+          const ModelLineNumbers flipped = flipLocalZ(numbers);
+          ASSERT_EQ(0, std::memcmp(expected.data(), flipped.data(), sizeof expected))
+              << a << " " << b << " " << c << " " << x;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(6 * 6 * 6 * 6, checked);
 }
 
 }  // namespace

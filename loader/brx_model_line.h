@@ -43,6 +43,8 @@ class BRXModelLine : public BRXDrawLine {
 
   /// The transform, column-major.
   Mat4 getMatrix() const { return transformOfNumbers(numbers); }
+  /// The transform's twelve numbers in the order written.
+  const ModelLineNumbers& getNumbers() const { return numbers; }
   /// The colour number as written in the line.
   int32_t getColorNumber() const { return colorNumber; }
   /// Where the sub-file name stands in the text: its first character and the one after its last;
