@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/platform/background_tasks_posix.h"
 #include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
 
@@ -28,31 +27,31 @@ std::string homeLibraryDirectory() {
   return std::string(home) + "/ldraw";
 }
 
-/// A descriptor that keeps the file PATH leads to from being freed while it is open, or -1 when
-/// there is none or the system has no such hold.
-int holdFile(const char* path) {
-#ifdef O_PATH
-  return open(path, O_PATH | O_CLOEXEC);
-#else
-  static_cast<void>(path);
-  return -1;
-#endif
-}
-
 /// What came of moving a file over another by exchanging their names.
 enum class Exchange { kDone, kFailed, kLeftToRename };
 
-/// Moves FROM over TO, a regular file that REPLACED holds, by exchanging their names and removing
-/// FROM, which then names the replaced file. TO names the one file or the other throughout, as
-/// after a rename; but some file systems (ext4 among them) start writing out a file renamed over
-/// another at once, on the calling thread, while an exchange leaves that to the system's usual
-/// writeback. Nothing is changed unless it is done (one that fails is undone); it is left to a rename where the system or the
-/// file system cannot exchange names, where TO is no regular file or where it has gone.
-Exchange exchangeOver(const char* from, const char* to, int replaced) {
 #ifdef RENAME_EXCHANGE
+/// Whether PATH leads to a regular file, asked through a descriptor of the file itself.
+bool leadsToRegularFile(const char* path) {
+  const int descriptor = open(path, O_PATH | O_CLOEXEC);
+  if (descriptor < 0) return false;
   struct stat status;
+  const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  close(descriptor);
+  return regular;
+}
+#endif
+
+/// Moves FROM over TO by exchanging their names and removing FROM, which then names the replaced
+/// file. TO names the one file or the other throughout, as after a rename; but some file systems
+/// (ext4 among them) start writing out a file renamed over another at once, on the calling thread,
+/// while an exchange leaves that to the system's usual writeback. Nothing is changed unless it is
+/// done (one that fails is undone). It is left to a rename where the system or the file system
+/// cannot exchange names, where TO is no regular file or where it has gone.
+Exchange exchangeOver(const char* from, const char* to) {
+#ifdef RENAME_EXCHANGE
   // A folder is never moved aside: a rename over one fails, and so must this.
-  if (fstat(replaced, &status) != 0 || !S_ISREG(status.st_mode)) return Exchange::kLeftToRename;
+  if (!leadsToRegularFile(to)) return Exchange::kLeftToRename;
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
     if (unlink(from) == 0) return Exchange::kDone;
     // The replaced file goes back where it was, and the move fails as a rename would.
@@ -66,7 +65,6 @@ Exchange exchangeOver(const char* from, const char* to, int replaced) {
 #else
   static_cast<void>(from);
   static_cast<void>(to);
-  static_cast<void>(replaced);
   return Exchange::kLeftToRename;
 #endif
 }
@@ -248,16 +246,8 @@ void prepareForWriting(void* memory, std::size_t size) {
 
 bool replaceFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
-  // The file replaced is held across the move and let go after it on another thread: its blocks
-  // are freed then, which the calling thread would otherwise wait for.
-  const int replaced = holdFile(to);
-  const Exchange exchange = replaced >= 0 ? exchangeOver(from, to, replaced) : Exchange::kLeftToRename;
-  const bool moved =
-      exchange == Exchange::kDone || (exchange == Exchange::kLeftToRename && std::rename(from, to) == 0);
-  const int error = errno;
-  if (replaced >= 0) BackgroundTasks::close(replaced);
-  errno = error;
-  return moved;
+  const Exchange exchange = exchangeOver(from, to);
+  return exchange == Exchange::kDone || (exchange == Exchange::kLeftToRename && std::rename(from, to) == 0);
 }
 
 }  // namespace platform
