@@ -30,31 +30,18 @@ std::string homeLibraryDirectory() {
 /// What came of moving a file over another by exchanging their names.
 enum class Exchange { kDone, kFailed, kLeftToRename };
 
-#ifdef RENAME_EXCHANGE
-/// Whether PATH leads to a regular file, asked through a descriptor of the file itself.
-bool leadsToRegularFile(const char* path) {
-  const int descriptor = open(path, O_PATH | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  struct stat status;
-  const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-  close(descriptor);
-  return regular;
-}
-#endif
-
 /// Moves FROM over TO by exchanging their names and removing FROM, which then names the replaced
 /// file. TO names the one file or the other throughout, as after a rename; but some file systems
 /// (ext4 among them) start writing out a file renamed over another at once, on the calling thread,
 /// while an exchange leaves that to the system's usual writeback. Nothing is changed unless it is
-/// done (one that fails is undone). It is left to a rename where the system or the file system
-/// cannot exchange names, where TO is no regular file or where it has gone.
+/// done (one that fails is undone). It is left to a rename where there is nothing at TO, or where
+/// the system or the file system cannot exchange names.
 Exchange exchangeOver(const char* from, const char* to) {
 #ifdef RENAME_EXCHANGE
-  // A folder is never moved aside: a rename over one fails, and so must this.
-  if (!leadsToRegularFile(to)) return Exchange::kLeftToRename;
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
     if (unlink(from) == 0) return Exchange::kDone;
-    // The replaced file goes back where it was, and the move fails as a rename would.
+    // What was at TO goes back, and the move fails as a rename would: one over a folder fails, and
+    // so does the removal of the folder that the exchange moved.
     const int error = errno;
     renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
     errno = error;
