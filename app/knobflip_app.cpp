@@ -126,6 +126,9 @@ bool KnobflipApp::processFile(const char* argument, const char* fullPath) {
   model->setSectionsPerFile(modes.mpdFiles);
   // A geometry line that does not read is reported as a warning, which only the verbose mode shows.
   model->setGeometryChecked(modes.verbose);
+  // The text of a file that needs no copy is read no more once its lines are known.
+  const bool hollowStuds = modes.hollowStuds;
+  model->setTextKept([hollowStuds](BRXModel* loaded) { return StudScan::mayNeedCopy(loaded, hollowStuds); });
   bool done = model->load(fullPath);
   if (done) {
     done = correct(argument, model);

@@ -7,6 +7,7 @@
 #include "app/copy_writer.h"
 #include "app/line_role.h"
 #include "app/native_path.h"
+#include "app/stud_reference.h"
 #include "loader/brx_model.h"
 
 namespace {
@@ -71,6 +72,18 @@ bool StudScan::decide(BRXModel* model, const Mat4& transform, ModelState& state)
   if (needsCopy) writer->writeCopy(model, transform, redirects);
   redirects->release();
   return needsCopy;
+}
+
+bool StudScan::mayNeedCopy(BRXModel* model, bool hollowStuds) {
+  if (model->isMPD()) return true;
+  const BRXLines lines = model->getLines();
+  for (const uint32_t i : model->getPassedModelLines()) {
+    const BRXModelLine* reference = loadedReference(lines.getObject(i));
+    if (reference == nullptr) continue;
+    BRXModel* subModel = reference->getModel();
+    if (isStud(subModel, hollowStuds) || subModel->holdsText()) return true;
+  }
+  return false;
 }
 
 bool StudScan::scanModel(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) {

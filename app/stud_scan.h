@@ -36,6 +36,13 @@ class StudScan : public RefObject {
   /// order, the order in which the writer looks for them (see LineRole).
   bool scanModel(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
 
+  /// Whether a scan with HOLLOWSTUDS (see isStud) may ever ask for a corrected copy of MODEL, whose
+  /// pass is done: under some transform one of its references may be a stud that shows mirrored, or
+  /// lead to a sub-file that needs a copy. A sub-file that still holds its text counts as one that
+  /// may (it may be on the chain of files being loaded), and so does an MPD file, whose sections may
+  /// be corrected as variants. Where it may not, nothing reads the file's text again.
+  static bool mayNeedCopy(BRXModel* model, bool hollowStuds);
+
   /// Whether an MPD file stopped the scan.
   bool isAborted() const { return aborted; }
   /// Whether a reference nested too deep was left unscanned, so studs below it may stay mirrored.

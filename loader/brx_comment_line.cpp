@@ -89,6 +89,13 @@ void BRXCommentLine::dealloc() {
 
 bool BRXCommentLine::parse() { return true; }
 
+void BRXCommentLine::moveTextOutOf(const char* begin, const char* end) {
+  // The normalised text is the line's own where the line was written normalised.
+  const bool normalizedInLine = normalizedText != nullptr && normalizedText == getLine();
+  BRXLine::moveTextOutOf(begin, end);
+  if (normalizedInLine) normalizedText = getLine();
+}
+
 BRXLineType BRXCommentLine::getLineType() const { return BRXLineTypeComment; }
 
 void BRXCommentLine::normalize() {

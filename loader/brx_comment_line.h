@@ -20,6 +20,7 @@ class BRXCommentLine : public BRXLine {
   /// Always true: any comment is acceptable.
   bool parse() override;
   BRXLineType getLineType() const override;
+  void moveTextOutOf(const char* begin, const char* end) override;
 
   /// For "0 FILE name", writes the name into BUFFER, cut to BUFFERSIZE - 1 characters, and
   /// returns true. With BUFFERSIZE 0 it only tests and BUFFER may be null.

@@ -20,6 +20,9 @@ namespace {
 constexpr std::size_t kFirstReadSize = 64 * 1024;
 // What is read beyond a file's limit to see whether it goes on.
 constexpr std::size_t kBeyondLimit = 4096;
+// A request for at least this much memory is served fresh from the system, not from memory let go of
+// before.
+constexpr std::size_t kFreshMemorySize = 128 * 1024;
 // No file is read beyond this, whatever size is reported for it.
 constexpr std::size_t kReadLimit = std::numeric_limits<std::size_t>::max() / 2;
 
@@ -149,6 +152,7 @@ void BRXFileText::dealloc() {
   releaseObject(arena);
   arena = nullptr;
   bytes = nullptr;
+  storage.reset();
   RefObject::dealloc();
 }
 
@@ -159,8 +163,15 @@ BRXFileText* BRXFileText::read(std::FILE* file, Arena* arena, int* error, const 
   if (file == nullptr) return text;
   if (opened != nullptr) text->facts = *opened;
   text->factsKnown = opened != nullptr || platform::describeOpenFile(file, &text->facts);
-  const auto inArena = [arena](std::size_t size) { return static_cast<char*>(arena->allocate(size, 1)); };
-  text->length = readWhole(file, text->factsKnown ? text->facts.size : 0, inArena, &text->bytes, error);
+  // A file's text is let go of on its own, and then its memory serves the next files read.
+  const auto ownStorage = [text](std::size_t size) {
+    text->storage.reset(new char[size]);
+    // Memory fresh from the system is written at once, by the system as it reads: its pages are
+    // made in one request rather than in a fault for each.
+    if (size >= kFreshMemorySize) platform::prepareForWriting(text->storage.get(), size);
+    return text->storage.get();
+  };
+  text->length = readWhole(file, text->factsKnown ? text->facts.size : 0, ownStorage, &text->bytes, error);
   return text;
 }
 

@@ -3,19 +3,22 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 #include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
 
 class Arena;
 
-/// The text of one model file, read at once into an arena and then cut into the pieces that become
-/// its lines. A piece is terminated where it lies, so that its line can keep it there instead of
-/// copying it.
+/// The text of one model file, read at once and then cut into the pieces that become its lines. A
+/// piece is terminated where it lies, so that its line can keep it there instead of copying it. The
+/// text is memory of its own, let go with the text: the lines that keep it retain the text, and a
+/// tree lets go of the text of a file that its correction never writes out again.
 class BRXFileText : public RefObject {
  public:
   /// What one read of a line of at most 2047 characters gives: the text up to its first NUL and,
-  /// unless the piece continues, without its line end. The text lies in the arena.
+  /// unless the piece continues, without its line end. The text lies in the text read, or, for a
+  /// piece that continues, in the arena.
   struct Piece {
     const char* text;
     /// The length of TEXT.
@@ -35,7 +38,7 @@ class BRXFileText : public RefObject {
   static constexpr std::size_t kGrowthAllowance = 1024 * 1024;
 
   /// A new text (count 1, owned by the caller) holding FILE, which nothing was read from yet, or
-  /// nothing for null, in ARENA, which it retains. OPENED, when given, is what the system reported
+  /// nothing for null; the copies of pieces that continue go into ARENA, which it retains. OPENED, when given, is what the system reported
   /// of FILE as it opened; otherwise the system is asked here. ERROR gets 0, the errno of a read
   /// error that ended the text before the end of the file, or EFBIG, with an empty text, when the
   /// file holds more than its reported size and the allowance.
@@ -47,6 +50,8 @@ class BRXFileText : public RefObject {
 
   /// The text as read, in which the pieces lie, except those that continue (they are copies).
   const char* getBytes() const { return bytes; }
+  /// The length of getBytes.
+  std::size_t getLength() const { return length; }
   /// Cuts the next piece, from the first one on, into PIECE; false after the last.
   bool nextPiece(Piece* piece);
 
@@ -57,7 +62,8 @@ class BRXFileText : public RefObject {
   ~BRXFileText() override = default;
 
   Arena* arena;
-  // The text of the file and one byte more, in the arena.
+  // The text of the file and one byte more.
+  std::unique_ptr<char[]> storage;
   char* bytes;
   std::size_t length;
   // Where the next piece starts.

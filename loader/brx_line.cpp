@@ -1,6 +1,8 @@
 #include "loader/brx_line.h"
 
 #include <cstdarg>
+#include <cstring>
+#include <functional>
 #include <new>
 
 #include "foundation/arena.h"
@@ -119,6 +121,15 @@ BRXModel* BRXLine::getOwnerModel() const { return parentModel; }
 bool BRXLine::isValid() const { return valid; }
 
 void BRXLine::clearLine() { dropLine(); }
+
+void BRXLine::moveTextOutOf(const char* begin, const char* end) {
+  const std::less<const char*> before;
+  if (line == nullptr || before(line, begin) || !before(line, end)) return;
+  const std::size_t length = std::strlen(line);
+  char* moved = allocateText(length + 1);
+  std::memcpy(moved, line, length + 1);
+  line = moved;
+}
 
 void BRXLine::dropLine() {
   freeText(line);

@@ -55,6 +55,9 @@ class BRXLine : public RefObject {
   virtual bool isValid() const;
   /// Frees the text; getLine is null afterwards.
   virtual void clearLine();
+  /// Copies the text of the line into memory of its own where it lies in [BEGIN, END), the text of
+  /// a file that is about to be let go of.
+  virtual void moveTextOutOf(const char* begin, const char* end);
   /// Records the error that the owner model builds from TYPE and the printf-style message,
   /// replacing any error recorded before. The line must have an owner model.
   virtual void setError(BRXErrorType type, const char* format, ...) KNOBFLIP_PRINTF_FORMAT(3);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/arena.h"
+#include "loader/brx_file_text.h"
 
 namespace {
 
@@ -40,8 +41,14 @@ T* copyInto(Arena* arena, const T* from, std::size_t count) {
 
 }  // namespace
 
-BRXLineTable::BRXLineTable(const char* text, Arena* arena)
-    : arena(retainObject(arena)), text(text), count(0), records(nullptr), objects(nullptr), objectCount(0) {}
+BRXLineTable::BRXLineTable(BRXFileText* source, Arena* arena)
+    : arena(retainObject(arena)),
+      source(retainObject(source)),
+      text(source != nullptr ? source->getBytes() : nullptr),
+      count(0),
+      records(nullptr),
+      objects(nullptr),
+      objectCount(0) {}
 
 struct BRXLineTable::Gathered {
   std::vector<Record> records = takeSpare<Record>();
@@ -50,7 +57,7 @@ struct BRXLineTable::Gathered {
   bool groupPlaced = false;
 };
 
-BRXLineTable::Builder::Builder(const char* text, Arena* arena)
+BRXLineTable::Builder::Builder(BRXFileText* text, Arena* arena)
     : table(new BRXLineTable(text, arena)), gathered(new Gathered()) {}
 
 BRXLineTable::Builder::~Builder() {
@@ -96,7 +103,8 @@ BRXLineTable* BRXLineTable::Builder::make() {
 }
 
 RefObject* BRXLineTable::copy() {
-  BRXLineTable* result = new BRXLineTable(text, arena);
+  BRXLineTable* result = new BRXLineTable(source, arena);
+  result->text = text;
   result->count = count;
   result->records = copyInto(arena, records, count);
   result->objectCount = objectCount;
@@ -110,16 +118,41 @@ RefObject* BRXLineTable::copy() {
 }
 
 void BRXLineTable::dealloc() {
+  // A line held beyond the table keeps its text, which the file's text would take along.
+  moveTextsOutOfSource(true);
   for (uint32_t i = 0; i < objectCount; ++i) releaseObject(objects[i]);
   objectCount = 0;
+  releaseObject(source);
+  source = nullptr;
   releaseObject(arena);
   arena = nullptr;
   RefObject::dealloc();
 }
 
+void BRXLineTable::letGoOfText() {
+  moveTextsOutOfSource(false);
+  releaseObject(source);
+  source = nullptr;
+  text = nullptr;
+}
+
+void BRXLineTable::moveTextsOutOfSource(bool heldElsewhereOnly) {
+  if (source == nullptr) return;
+  const char* const begin = source->getBytes();
+  const char* const end = begin + source->getLength() + 1;
+  for (uint32_t i = 0; i < objectCount; ++i) {
+    if (!heldElsewhereOnly || objects[i]->getRetainCount() > 1) objects[i]->moveTextOutOf(begin, end);
+  }
+}
+
 const char* BRXLineTable::getText(uint32_t index) const {
   const Record& record = records[index];
-  if ((record.info & kCutShort) == 0) return text + groups[index >> kGroupShift].textStart + record.offset;
+  if ((record.info & kCutShort) == 0) {
+    if (text != nullptr) return text + groups[index >> kGroupShift].textStart + record.offset;
+    // The line objects keep their texts once the file's is gone.
+    const BRXLine* object = getObject(index);
+    return object != nullptr ? object->getLine() : nullptr;
+  }
   const auto own = std::lower_bound(ownTexts.begin(), ownTexts.end(), index,
                                     [](const std::pair<uint32_t, const char*>& entry, uint32_t line) {
                                       return entry.first < line;

@@ -11,11 +11,13 @@
 #include "loader/brx_line.h"
 
 class Arena;
+class BRXFileText;
 
 /// The lines of one model file, in file order: of each line its place in the file's text and its
 /// kind, and, for every line but a geometry line (types 2 to 5), the line object that interprets
 /// it. A file holds millions of geometry lines, of which the tool needs nothing but the text: they
-/// take eight bytes each beside it, and what they say is read from the text when asked.
+/// take eight bytes each beside it, and what they say is read from the text when asked. The table
+/// keeps the file's text until it is told to let go of it.
 class BRXLineTable : public RefObject {
  public:
  private:
@@ -25,8 +27,8 @@ class BRXLineTable : public RefObject {
   /// Gathers the lines of a file one at a time, then makes the table.
   class Builder {
    public:
-    /// Lines taken from the text that starts at TEXT, in ARENA, which holds it.
-    Builder(const char* text, Arena* arena);
+    /// Lines taken from TEXT, which the table retains, in ARENA.
+    Builder(BRXFileText* text, Arena* arena);
     /// Releases what make was not asked for.
     ~Builder();
     Builder(const Builder&) = delete;
@@ -58,8 +60,13 @@ class BRXLineTable : public RefObject {
     return static_cast<BRXLineType>((records[index].info >> kTypeShift) & kTypeMask);
   }
   /// The text of the line at INDEX, as BRXLine::getLine gives it: without its line end, ended by a
-  /// NUL.
+  /// NUL. Null for a geometry line once the table has let go of the file's text.
   const char* getText(uint32_t index) const;
+  /// Lets go of the file's text: the line objects get copies of their texts in the arena, and the
+  /// geometry lines have no text from then on.
+  void letGoOfText();
+  /// Whether the table still holds the file's text.
+  bool holdsText() const { return source != nullptr; }
   /// The length of getText.
   std::size_t getLength(uint32_t index) const { return records[index].info & kLengthMask; }
   /// As BRXLine::isContinuation and BRXLine::isCutShort.
@@ -98,15 +105,21 @@ class BRXLineTable : public RefObject {
     uint32_t objectsBefore;
   };
 
-  BRXLineTable(const char* text, Arena* arena);
+  BRXLineTable(BRXFileText* source, Arena* arena);
+
+  /// Has the line objects whose texts lie in the file's text copy them: all, or, when
+  /// HELDELSEWHEREONLY, those that something other than the table retains.
+  void moveTextsOutOfSource(bool heldElsewhereOnly);
 
   static bool hasObject(const Record& record) {
     const uint16_t type = (record.info >> kTypeShift) & kTypeMask;
     return type < BRXLineTypeLine || type > BRXLineTypeConditionalLine;
   }
 
-  // The arena that holds the text, the records and the objects' pointers, retained.
+  // The arena that holds the records and the objects' pointers, retained.
   Arena* arena;
+  // The file's text, retained, and where it starts; null once let go of.
+  BRXFileText* source;
   const char* text;
   uint32_t count;
   Record* records;

@@ -160,7 +160,13 @@ void BRXModel::setName(const char* newName) {
   name = copied;
 }
 
-bool BRXModel::loadFromFile(std::FILE* file, const platform::FileFacts* facts) { return read(file, facts) && parse(); }
+bool BRXModel::loadFromFile(std::FILE* file, const platform::FileFacts* facts) {
+  if (!read(file, facts)) return false;
+  const bool parsed = parse();
+  // The pass is done with the text; the root tells whether anything reads it again.
+  if (rootModel != nullptr && !rootModel->keepsTextOf(this)) lineTable->letGoOfText();
+  return parsed;
+}
 
 void BRXModel::print(int indent) {
   const char* certification = "";
@@ -267,7 +273,7 @@ bool BRXModel::read(std::FILE* file, const platform::FileFacts* facts) {
     fileIdentity = facts->identity;
     identified = true;
   }
-  BRXLineTable::Builder lines(text->getBytes(), arena);
+  BRXLineTable::Builder lines(text, arena);
   int32_t lineNumber = 0;
   bool continuing = false;
   bool loneCarriageReturnSeen = false;

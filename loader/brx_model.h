@@ -97,6 +97,9 @@ class BRXModel : public RefObject {
   /// The positions in getLineObjects, ascending, of the model lines that this model's pass went
   /// through: the only lines of the model that can refer to a loaded sub-file.
   const std::vector<uint32_t>& getPassedModelLines() const { return passedModelLines; }
+  /// Whether the model holds its file's text, as it does unless its tree let go of it once the
+  /// model was loaded (see BRXRootModel::setTextKept). Without it a geometry line has no text.
+  bool holdsText() const { return lineTable != nullptr && lineTable->holdsText(); }
   /// Opens the first candidate for sub-file NAME; PATH (kTextBufferSize bytes) gets its path as found on
   /// disk, FACTS what the system reported of the file as it opened.
   virtual std::FILE* openSubFile(const char* name, char* path, platform::FileFacts* facts);

@@ -2,6 +2,7 @@
 #define KNOBFLIP_LOADER_BRX_ROOT_MODEL_H
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -27,6 +28,12 @@ class BRXRootModel : public BRXModel {
   /// root model. Those reports are warnings, and a geometry line changes nothing else: a run that
   /// shows no warning need not read them.
   void setGeometryChecked(bool checked) { geometryChecked = checked; }
+  /// Which files of the tree keep their text once loaded: a model of the tree, its pass done, lets
+  /// go of its file's text where KEPT says false of it, as for a file that nothing reads again. Every
+  /// file keeps its text without it; set before load.
+  void setTextKept(std::function<bool(BRXModel*)> kept) { textKept = std::move(kept); }
+  /// Whether MODEL, a model of the tree whose pass is done, keeps its file's text.
+  bool keepsTextOf(BRXModel* model) const { return !textKept || textKept(model); }
 
   /// Loads the file PATH (opened as written) with its whole tree of sub-files. False, after posting
   /// an error-level report, when there is no library directory or the file does not open.
@@ -52,6 +59,7 @@ class BRXRootModel : public BRXModel {
   Dictionary* subModelCache;
   BRXReferenceMemo referenceMemo;
   TypedObjectArray<BRXModel>* treeModels;
+  std::function<bool(BRXModel*)> textKept;
   // The files of the tree reported as unreadable, so that each is reported once.
   std::set<platform::FileIdentity> unreadableFiles;
   Arena* lineArena;
