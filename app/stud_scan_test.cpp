@@ -164,4 +164,36 @@ TEST_F(StudScanTest, MpdSubFileStopsTheScanPartWay) {
   EXPECT_EQ((std::vector<std::string>{"before.kf2", "main.kfs 1"}), result.copies);
 }
 
+// A file keeps its text where a copy of it may be written: where a reference of it may be a stud
+// that shows mirrored, or leads to a file that keeps its text (a file on a loop of references
+// counts as one that may need a copy). Hollow studs count only where the scan corrects them.
+TEST_F(StudScanTest, FilesKeepTheirTextWhereACopyMayBeWritten) {
+  const std::map<std::string, std::string> files = {
+      {"prim.dat", "2 24 0 0 0 1 1 1\n"},
+      {"mid.dat", referenceTo("prim.dat")},
+      {"plated.dat", referenceTo("stud.dat")},
+      {"through.dat", referenceTo("plated.dat")},
+      {"hollow.dat", referenceTo("stud2.dat")},
+      {"stud2.dat", "0 hollow stud\n"},
+      {"a.dat", referenceTo("b.dat")},
+      {"b.dat", referenceTo("a.dat")},
+  };
+  const std::string main = referenceTo("prim.dat") + referenceTo("mid.dat") + referenceTo("plated.dat") +
+                           referenceTo("through.dat") + referenceTo("hollow.dat") + referenceTo("a.dat");
+  for (const bool hollowStuds : {false, true}) {
+    SCOPED_TRACE(hollowStuds ? "hollow studs" : "studs");
+    for (const auto& [name, text] : files) Write(name, text);
+    Load(main, false, [hollowStuds](BRXModel* model) { return StudScan::mayNeedCopy(model, hollowStuds); });
+    ASSERT_TRUE(loaded);
+    const std::vector<bool> kept = {false, false, true, true, hollowStuds, true};
+    for (uint32_t i = 0; i < kept.size(); ++i) {
+      ASSERT_NE(nullptr, SubModelAt(root, i)) << i;
+      EXPECT_EQ(kept[i], SubModelAt(root, i)->holdsText()) << SubModelAt(root, i)->getFilename();
+    }
+    EXPECT_TRUE(SubModelAt(SubModelAt(root, 5), 0)->holdsText());
+    EXPECT_FALSE(SubModelAt(SubModelAt(root, 4), 0)->holdsText());
+    EXPECT_TRUE(root->holdsText());
+  }
+}
+
 }  // namespace

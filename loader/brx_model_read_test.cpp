@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "loader/brx_comment_line.h"
 #include "loader/brx_model.h"
 #include "loader/brx_model_testing.h"
 
@@ -89,6 +90,39 @@ TEST_F(ModelFileTextTest, LineTextOutlivesTheModelThatReadIt) {
   EXPECT_EQ(std::string(kPieceLength, 'a'), kept[1]->getLine());
   EXPECT_STREQ("b", kept[2]->getLine());
   for (BRXLine* line : kept) line->release();
+}
+
+// A model that lets go of its file's text once loaded keeps what its line objects say, their texts
+// and a comment's normalised text included, also in a line held beyond the tree; its geometry lines
+// have no text any more. The others keep their text.
+TEST_F(ModelFileTextTest, LettingGoOfTheTextLeavesTheLineObjectsTheirs) {
+  Write("sub.dat", "0 Sub  part\n0 written normalised\n2 24 0 0 0 1 1 1\n" + referenceTo("leaf.dat"));
+  Write("leaf.dat", "0 leaf\n");
+  Load(referenceTo("sub.dat") + "2 24 0 0 0 1 1 1\n", false,
+       [](BRXModel* model) { return std::string(model->getFilename()).find("sub.dat") == std::string::npos; });
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(root->holdsText());
+  EXPECT_STREQ("2 24 0 0 0 1 1 1", root->getLines().getText(1));
+  BRXModel* sub = SubModelAt(root, 0);
+  ASSERT_NE(nullptr, sub);
+  EXPECT_FALSE(sub->holdsText());
+  const BRXLines lines = sub->getLines();
+  ASSERT_EQ(4u, lines.getCount());
+  EXPECT_STREQ("0 Sub  part", lines.getText(0));
+  EXPECT_STREQ("0 Sub  part", LineAt(sub, 0)->getLine());
+  EXPECT_STREQ("0 Sub part", static_cast<BRXCommentLine*>(LineAt(sub, 0))->getNormalizedText());
+  EXPECT_STREQ("0 written normalised", static_cast<BRXCommentLine*>(LineAt(sub, 1))->getNormalizedText());
+  EXPECT_EQ(nullptr, lines.getText(2));
+  EXPECT_EQ(16u, lines.getLength(2));
+  BRXModelLine* reference = ModelLineAt(sub, 3);
+  ASSERT_NE(nullptr, reference);
+  EXPECT_EQ(referenceTo("leaf.dat"), std::string(lines.getText(3)) + "\n");
+  BRXLine* kept = retainObject(LineAt(sub, 1));
+  releaseObject(root);
+  root = nullptr;
+  EXPECT_STREQ("0 written normalised", kept->getLine());
+  EXPECT_STREQ("0 written normalised", static_cast<BRXCommentLine*>(kept)->getNormalizedText());
+  kept->release();
 }
 
 // A continuation piece that happens to start like a reference keeps its mark in a copy of the line.

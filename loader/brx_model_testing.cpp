@@ -1,6 +1,7 @@
 #include "loader/brx_model_testing.h"
 
 #include <cstdlib>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -147,11 +148,13 @@ void ModelTreeTest::TearDown() {
   workingDirectory = nullptr;
 }
 
-BRXRootModel* ModelTreeTest::Load(const std::string& text, bool sectionsPerFile) {
+BRXRootModel* ModelTreeTest::Load(const std::string& text, bool sectionsPerFile,
+                                  std::function<bool(BRXModel*)> textKept) {
   Write("main.ldr", text);
   releaseObject(root);
   root = new BRXRootModel();
   root->setSectionsPerFile(sectionsPerFile);
+  root->setTextKept(std::move(textKept));
   loaded = root->load("main.ldr");
   return root;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/platform/scoped_environment_testing.h"
@@ -64,8 +65,10 @@ class ModelTreeTest : public testing::Test {
   /// Writes CONTENT to NAME in the working folder.
   void Write(const std::string& name, const std::string& content) { folder.write(name, content); }
   /// Writes TEXT as "main.ldr" and loads it as a new root model, which the test holds; with
-  /// SECTIONSPERFILE the sections of each MPD file belong to that file alone.
-  BRXRootModel* Load(const std::string& text, bool sectionsPerFile = false);
+  /// SECTIONSPERFILE the sections of each MPD file belong to that file alone; TEXTKEPT, where given,
+  /// tells which files keep their text (see BRXRootModel::setTextKept).
+  BRXRootModel* Load(const std::string& text, bool sectionsPerFile = false,
+                     std::function<bool(BRXModel*)> textKept = nullptr);
   /// The object of the line at INDEX of MODEL, or null when there is none (a geometry line has none).
   static BRXLine* LineAt(BRXModel* model, uint32_t index);
   /// The line at INDEX of MODEL as a model line, or null when it is none.
