@@ -247,7 +247,8 @@ void prepareForWriting(void* memory, std::size_t size) {
 bool replaceFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
   // The file replaced is held across the move and let go after it on another thread: its blocks
-  // are freed then, which the calling thread would otherwise wait for.
+  // are freed then, which the calling thread would otherwise wait for. Where they reached the disk
+  // and the file system discards freed blocks, that takes longer than writing the copy.
   const int replaced = holdFile(to);
   const Exchange exchange = exchangeOver(from, to);
   const bool moved =
