@@ -64,7 +64,6 @@ Exchange exchangeOver(const char* from, const char* to) {
 #else
   static_cast<void>(from);
   static_cast<void>(to);
-  static_cast<void>(replaced);
   return Exchange::kLeftToRename;
 #endif
 }
