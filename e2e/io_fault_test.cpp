@@ -171,10 +171,10 @@ bool failedOn(const FaultLog& log, const std::string& kind, const std::string& n
   });
 }
 
-// The copy among NAMES that a failed call on PATH (the copy itself or its temporary) was about.
-std::string copyOfCall(const FailedCall& call, const Tree& names) {
+// The copy among NAMES that PATH (the copy itself or its temporary) is about.
+std::string copyOfPath(const std::string& path, const Tree& names) {
   std::string best;
-  const std::string base = baseName(call.path);
+  const std::string base = baseName(path);
   for (const auto& entry : names) {
     if (kOriginals.count(entry.first) == 0 && base.find(entry.first) != std::string::npos &&
         entry.first.size() > best.size()) {
@@ -271,7 +271,7 @@ TEST_P(IoFaultTest, NothingIsLostWhereverTheOperationFails) {
     // A call that failed while the tree loaded makes its file count as missing, as the loader
     // reports with -v; the copies then hold fewer corrections, but whole ones.
     bool duringLoad = true;
-    for (const FailedCall& call : log.failed) duringLoad = duringLoad && copyOfCall(call, known).empty();
+    for (const FailedCall& call : log.failed) duringLoad = duringLoad && copyOfPath(call.path, known).empty();
     for (const auto& [name, text] : kOriginals) {
       auto found = after.find(name);
       EXPECT_TRUE(found != after.end() && found->second == text) << "original " << name << " changed";
@@ -281,7 +281,7 @@ TEST_P(IoFaultTest, NothingIsLostWhereverTheOperationFails) {
       const bool asBefore = start.count(name) != 0 && start.at(name) == text;
       const bool asClean = clean.count(name) != 0 && clean.at(name) == text;
       // A temporary that could not be removed may keep the whole copy that a failed move put back.
-      const std::string copy = copyOfCall({"remove", "", name}, known);
+      const std::string copy = copyOfPath(name, known);
       const bool unremoved = ExitCode() == 1 && !copy.empty() && copy != name && clean.count(copy) != 0 &&
                              clean.at(copy) == text && failedOn(log, "remove", name);
       EXPECT_TRUE(asBefore || asClean || unremoved || (duringLoad && isCompleteCopy(name, text)))
@@ -298,7 +298,7 @@ TEST_P(IoFaultTest, NothingIsLostWhereverTheOperationFails) {
       EXPECT_EQ(cleanOutput, output);
     }
     for (const FailedCall& call : log.failed) {
-      const std::string copy = copyOfCall(call, known);
+      const std::string copy = copyOfPath(call.path, known);
       if (!mattered(call, copy, mode)) continue;
       EXPECT_EQ(1, ExitCode()) << call.function << " " << call.path << " failed unnoticed\n" << output;
       EXPECT_TRUE(reportsCopy(output, copy, fault.errorNumber))

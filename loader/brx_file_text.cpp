@@ -60,20 +60,27 @@ std::size_t readGrown(std::FILE* file, const char* read, std::size_t length, std
   }
 }
 
-// A copy of the LENGTH bytes at TEXT followed by a NUL, in memory that TAKE hands out.
-template <typename Take>
-char* copyInto(const Take& take, const char* text, std::size_t length) {
-  char* copy = take(length + 1);
+// New memory of SIZE bytes in BYTES, in place of what it held. A text is memory of its own, so that
+// once let go of it serves the next files read; memory fresh from the system is written at once, by
+// the system as it reads, so its pages are made in one request rather than in a fault for each.
+char* renew(std::unique_ptr<char[]>* bytes, std::size_t size) {
+  bytes->reset(new char[size]);
+  if (size >= kFreshMemorySize) platform::prepareForWriting(bytes->get(), size);
+  return bytes->get();
+}
+
+// A copy of the LENGTH bytes at TEXT followed by a NUL, in BYTES in place of what it held.
+char* copyInto(std::unique_ptr<char[]>* bytes, const char* text, std::size_t length) {
+  char* copy = renew(bytes, length + 1);
   if (length != 0) std::memcpy(copy, text, length);
   copy[length] = '\0';
   return copy;
 }
 
-// Reads FILE whole, as BRXFileText::read describes, into memory that TAKE(size) hands out, for a
-// file reported to hold REPORTED bytes (0 when it gives no size). BYTES gets the text followed by a
-// NUL; ERROR gets 0, the reason of a failed read, or EFBIG with an empty text. Returns the length.
-template <typename Take>
-std::size_t readWhole(std::FILE* file, unsigned long long reported, const Take& take, char** bytes, int* error) {
+// Reads FILE whole, as BRXFileText::read describes, into BYTES, for a file reported to hold
+// REPORTED bytes (0 when it gives no size). BYTES gets the text followed by a NUL; ERROR gets 0, the
+// reason of a failed read, or EFBIG with an empty text. Returns the length.
+std::size_t readWhole(std::FILE* file, unsigned long long reported, std::unique_ptr<char[]>* bytes, int* error) {
   // A file is read to its reported size and the allowance beyond, so that one that never ends (as
   // some files of /proc do) cannot fill the memory.
   const std::size_t limit = reported < kReadLimit - BRXFileText::kGrowthAllowance
@@ -83,23 +90,22 @@ std::size_t readWhole(std::FILE* file, unsigned long long reported, const Take& 
   // more, for the terminator of the last piece; the read that comes back short there has met the
   // end, as the system reads a regular file in full up to its end. One reported as empty, as those
   // of /proc are, may take reads of whole blocks only.
-  *bytes = nullptr;
   std::size_t length = 0;
   if (reported != 0) {
     const std::size_t expected = static_cast<std::size_t>(reported);
-    *bytes = take(expected + 1);
-    length = readInto(file, *bytes, expected + 1, expected, error);
-    if (length <= expected) (*bytes)[length] = '\0';
+    char* const text = renew(bytes, expected + 1);
+    length = readInto(file, text, expected + 1, expected, error);
+    if (length <= expected) text[length] = '\0';
   }
   if (*error == 0 && (reported == 0 || length > static_cast<std::size_t>(reported))) {
     // It has grown since it was opened, or gives no size: read on into a buffer of growing size.
-    length = readGrown(file, *bytes, length, limit, error);
-    if (length <= limit) *bytes = copyInto(take, grownBuffer().data(), length);
+    length = readGrown(file, bytes->get(), length, limit, error);
+    if (length <= limit) copyInto(bytes, grownBuffer().data(), length);
   }
   if (length > limit) {
     *error = EFBIG;
     length = 0;
-    *bytes = copyInto(take, "", 0);
+    copyInto(bytes, "", 0);
   }
   return length;
 }
@@ -146,13 +152,12 @@ std::size_t nextControl(const char* text, std::size_t from, std::size_t size) {
 }  // namespace
 
 BRXFileText::BRXFileText()
-    : arena(nullptr), bytes(nullptr), length(0), next(0), facts{0, {0, 0}}, factsKnown(false) {}
+    : arena(nullptr), length(0), next(0), facts{0, {0, 0}}, factsKnown(false) {}
 
 void BRXFileText::dealloc() {
   releaseObject(arena);
   arena = nullptr;
-  bytes = nullptr;
-  storage.reset();
+  bytes.reset();
   RefObject::dealloc();
 }
 
@@ -163,21 +168,13 @@ BRXFileText* BRXFileText::read(std::FILE* file, Arena* arena, int* error, const 
   if (file == nullptr) return text;
   if (opened != nullptr) text->facts = *opened;
   text->factsKnown = opened != nullptr || platform::describeOpenFile(file, &text->facts);
-  // A file's text is let go of on its own, and then its memory serves the next files read.
-  const auto ownStorage = [text](std::size_t size) {
-    text->storage.reset(new char[size]);
-    // Memory fresh from the system is written at once, by the system as it reads: its pages are
-    // made in one request rather than in a fault for each.
-    if (size >= kFreshMemorySize) platform::prepareForWriting(text->storage.get(), size);
-    return text->storage.get();
-  };
-  text->length = readWhole(file, text->factsKnown ? text->facts.size : 0, ownStorage, &text->bytes, error);
+  text->length = readWhole(file, text->factsKnown ? text->facts.size : 0, &text->bytes, error);
   return text;
 }
 
 bool BRXFileText::nextPiece(Piece* piece) {
   if (next >= length) return false;
-  char* const start = bytes + next;
+  char* const start = bytes.get() + next;
   const std::size_t available = std::min(length - next, kPieceLength);
   // One pass finds where the text stops, at the first line feed or NUL (as a read into a C string
   // leaves it, the piece ends at its first NUL), and the first carriage return before that.
@@ -212,13 +209,13 @@ bool BRXFileText::nextPiece(Piece* piece) {
                          : nul ? static_cast<const char*>(std::memchr(start + stop, '\n', available - stop))
                                : nullptr;
   char* end = start + (lineFeed == nullptr ? available : static_cast<std::size_t>(lineFeed - start) + 1);
-  char* const textEnd = bytes + length;
+  char* const textEnd = bytes.get() + length;
   // A piece that filled a read without its line end goes on in the next piece; its last
   // characters are text, even a carriage return, unless the line feed follows right here.
   const bool full = lineFeed == nullptr && available == kPieceLength && !nul;
   piece->continues = full && end < textEnd && *end != '\n';
   if (full && end < textEnd && !piece->continues) ++end;
-  next = static_cast<std::size_t>(end - bytes);
+  next = static_cast<std::size_t>(end - bytes.get());
   // A piece that continues ends where the next one starts, so it is terminated in a copy, whose
   // last character is followed by nothing.
   if (piece->continues) {

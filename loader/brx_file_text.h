@@ -49,7 +49,7 @@ class BRXFileText : public RefObject {
   const platform::FileFacts* getFileFacts() const { return factsKnown ? &facts : nullptr; }
 
   /// The text as read, in which the pieces lie, except those that continue (they are copies).
-  const char* getBytes() const { return bytes; }
+  const char* getBytes() const { return bytes.get(); }
   /// The length of getBytes.
   std::size_t getLength() const { return length; }
   /// Cuts the next piece, from the first one on, into PIECE; false after the last.
@@ -62,9 +62,8 @@ class BRXFileText : public RefObject {
   ~BRXFileText() override = default;
 
   Arena* arena;
-  // The text of the file and one byte more.
-  std::unique_ptr<char[]> storage;
-  char* bytes;
+  // The text of the file and one byte more; null for no file.
+  std::unique_ptr<char[]> bytes;
   std::size_t length;
   // Where the next piece starts.
   std::size_t next;

@@ -104,7 +104,6 @@ BRXLineTable* BRXLineTable::Builder::make() {
 
 RefObject* BRXLineTable::copy() {
   BRXLineTable* result = new BRXLineTable(source, arena);
-  result->text = text;
   result->count = count;
   result->records = copyInto(arena, records, count);
   result->objectCount = objectCount;
@@ -137,8 +136,8 @@ void BRXLineTable::letGoOfText() {
 }
 
 void BRXLineTable::moveTextsOutOfSource(bool heldElsewhereOnly) {
-  if (source == nullptr) return;
-  const char* const begin = source->getBytes();
+  if (text == nullptr) return;
+  const char* const begin = text;
   const char* const end = begin + source->getLength() + 1;
   for (uint32_t i = 0; i < objectCount; ++i) {
     if (!heldElsewhereOnly || objects[i]->getRetainCount() > 1) objects[i]->moveTextOutOf(begin, end);

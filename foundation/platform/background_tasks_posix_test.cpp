@@ -29,13 +29,18 @@ std::size_t openDescriptorCount() {
       std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
+// Opens COUNT descriptors into DESCRIPTORS, each handed over to be closed as it is opened.
+void openAndHandOver(int count, std::vector<int>* descriptors) {
+  for (int i = 0; i < count; ++i) {
+    descriptors->push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(descriptors->back(), 0);
+    platform::BackgroundTasks::close(descriptors->back());
+  }
+}
+
 TEST_F(BackgroundTasksTest, EveryDescriptorGivenIsClosedOnceItFinishes) {
   std::vector<int> descriptors;
-  for (int i = 0; i < 5; ++i) {
-    descriptors.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    ASSERT_GE(descriptors.back(), 0);
-    platform::BackgroundTasks::close(descriptors.back());
-  }
+  ASSERT_NO_FATAL_FAILURE(openAndHandOver(5, &descriptors));
   platform::BackgroundTasks::finish();
   for (const int descriptor : descriptors) EXPECT_FALSE(isOpen(descriptor)) << descriptor;
   // It serves again after finishing.
@@ -71,11 +76,7 @@ TEST_F(BackgroundTasksTest, ClosesGivenAtOnceAreEachDoneOnce) {
 // anyone waiting for it: the threads take it up when they are free.
 TEST_F(BackgroundTasksTest, ClosesHandedOverQuicklyAreDoneWithoutWaitingForThem) {
   std::vector<int> descriptors;
-  for (int i = 0; i < 200; ++i) {
-    descriptors.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    ASSERT_GE(descriptors.back(), 0);
-    platform::BackgroundTasks::close(descriptors.back());
-  }
+  ASSERT_NO_FATAL_FAILURE(openAndHandOver(200, &descriptors));
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   const auto anyOpen = [&descriptors] { return std::any_of(descriptors.begin(), descriptors.end(), isOpen); };
   while (anyOpen() && std::chrono::steady_clock::now() < giveUp) {
