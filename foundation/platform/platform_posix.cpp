@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/platform/background_tasks_posix.h"
 #include "foundation/platform/bounded_copy.h"
 #include "foundation/platform/platform.h"
 
@@ -26,17 +25,6 @@ std::string homeLibraryDirectory() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return std::string();
   return std::string(home) + "/ldraw";
-}
-
-/// A descriptor that keeps the file PATH leads to from being freed while it is open, or -1 when
-/// there is none or the system has no such hold.
-int holdFile(const char* path) {
-#ifdef O_PATH
-  return open(path, O_PATH | O_CLOEXEC);
-#else
-  static_cast<void>(path);
-  return -1;
-#endif
 }
 
 /// What came of moving a file over another by exchanging their names.
@@ -245,17 +233,8 @@ void prepareForWriting(void* memory, std::size_t size) {
 
 bool replaceFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
-  // The file replaced is held across the move and let go after it on another thread: its blocks
-  // are freed then, which the calling thread would otherwise wait for. Where they reached the disk
-  // and the file system discards freed blocks, that takes longer than writing the copy.
-  const int replaced = holdFile(to);
   const Exchange exchange = exchangeOver(from, to);
-  const bool moved =
-      exchange == Exchange::kDone || (exchange == Exchange::kLeftToRename && std::rename(from, to) == 0);
-  const int error = errno;
-  if (replaced >= 0) BackgroundTasks::close(replaced);
-  errno = error;
-  return moved;
+  return exchange == Exchange::kDone || (exchange == Exchange::kLeftToRename && std::rename(from, to) == 0);
 }
 
 }  // namespace platform
