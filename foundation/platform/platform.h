@@ -177,22 +177,22 @@ bool listFolder(const char* path, std::vector<std::string>* names);
 
 /// Creates and opens for writing (text mode) a new file with a unique name in the folder of
 /// PATH, with the permissions of any new file, and writes its name into TEMPORARY of SIZE bytes.
-/// Returns null on failure, leaving no file behind. Until the calling thread forgets it, the file is
-/// one that removeEveryTemporary removes: an interruption or an allocation failure then leaves no
-/// partial file; and it is held as in use, also once FILE is closed, so that removeLeftoverTemporary
-/// in another process leaves it alone. The hold ends when it is forgotten or the process ends,
-/// however it ends. Any thread may create temporaries, each its own, at the same time as others.
+/// Returns null on failure, leaving no file behind. Until it is forgotten, the file is the pending
+/// temporary, which removeEveryTemporary removes: an interruption or an allocation failure then
+/// leaves no partial file; and it is held as in use, also once FILE is closed, so that
+/// removeLeftoverTemporary in another process leaves it alone. The hold ends when it is forgotten or
+/// the process ends, however it ends. One temporary is pending at a time: while one is, no other is
+/// made (null, errno EBUSY).
 std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size);
 
-/// The temporary that the calling thread made last is no longer to be removed: it was moved into
-/// place or removed.
+/// The pending temporary is no longer to be removed: it was moved into place or removed.
 void forgetTemporary();
 
-/// Removes the temporary that the calling thread made last, unless it was forgotten, and forgets it.
+/// Removes the pending temporary, unless it was forgotten, and forgets it.
 void removePendingTemporary();
 
-/// Removes every temporary of the process that was not forgotten, whichever thread is writing it,
-/// and makes no more: for a process about to end. Safe to call from a signal handler.
+/// Removes the pending temporary and makes no more: for a process about to end. Safe to call from a
+/// signal handler.
 void removeEveryTemporary();
 
 /// The error number that removeLeftoverTemporary gives a temporary that a live run holds. It is
@@ -213,7 +213,7 @@ void holdStandardOutput();
 std::vector<std::string> temporariesBeside(const char* path);
 
 /// Makes an interruption of the run (SIGINT, SIGTERM, SIGHUP on POSIX; Ctrl-C, Ctrl-Break and
-/// closing the console on Windows) remove every pending temporary before the process ends as it
+/// closing the console on Windows) remove the pending temporary before the process ends as it
 /// would have, and makes a file-size limit fail the write instead of ending the process (SIGXFSZ
 /// ignored; Windows has no such signal).
 void handleInterruptions();

@@ -58,6 +58,7 @@ TEST_F(PosixPlatformTest, TemporaryBesideIsHiddenWithTheModeOfANewFile) {
   umask(mask);
   ASSERT_NE(nullptr, file);
   std::fclose(file);
+  platform::forgetTemporary();
   EXPECT_EQ("models/.car.kfs.", std::string(temporary).substr(0, 16));
   struct stat status;
   ASSERT_EQ(0, stat(temporary, &status));

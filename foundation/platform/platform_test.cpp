@@ -140,6 +140,33 @@ TEST_F(PlatformTest, PendingTemporaryIsRemovedUntilForgotten) {
   EXPECT_TRUE(fs::exists(temporary));
 }
 
+// One temporary is pending at a time: while it is, no other is made, none is left behind by the
+// attempt, and the pending one is still the one removed; once it is, the next one is made.
+TEST_F(PlatformTest, NoOtherTemporaryIsMadeWhileOneIsPending) {
+  Write("models/car.ldr", "");
+  char temporary[1024];
+  std::FILE* file = platform::createTemporaryBeside("models/car.kfs", temporary, sizeof temporary);
+  ASSERT_NE(nullptr, file);
+  std::fclose(file);
+  char other[1024];
+  for (const char* path : {"models/car.kfs", "models/car.kf2"}) {
+    SCOPED_TRACE(path);
+    errno = 0;
+    EXPECT_EQ(nullptr, platform::createTemporaryBeside(path, other, sizeof other));
+    EXPECT_EQ(EBUSY, errno);
+  }
+  EXPECT_EQ(std::vector<std::string>{temporary}, platform::temporariesBeside("models/car.kfs"));
+  EXPECT_TRUE(platform::temporariesBeside("models/car.kf2").empty());
+  platform::removePendingTemporary();
+  EXPECT_FALSE(fs::exists(temporary));
+
+  file = platform::createTemporaryBeside("models/car.kf2", other, sizeof other);
+  ASSERT_NE(nullptr, file);
+  std::fclose(file);
+  platform::forgetTemporary();
+  EXPECT_EQ(std::vector<std::string>{other}, platform::temporariesBeside("models/car.kf2"));
+}
+
 // A temporary that is being written is held as in use until it is forgotten, also once its stream is
 // closed: a removal of leftovers passes it over. One that no run holds is removed.
 TEST_F(PlatformTest, LeftoverTemporaryIsRemovedOnlyWhenNoRunHoldsIt) {

@@ -9,7 +9,6 @@
 #include <io.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -75,25 +74,16 @@ void setErrnoFromLastError() {
   errno = condition.category() == std::generic_category() ? condition.value() : EIO;
 }
 
-// The temporaries to remove when the run ends early, one slot for each that a thread is writing. An
-// interruption is handled on a thread of its own, so the slots are guarded by a lock, which the
-// creation of a file holds too: a removal never misses a file that is being made, and once it has
-// begun no file is made.
-struct PendingSlot {
-  bool pending;
-  wchar_t path[MAX_PATH * 4];
-  // A handle that keeps the file open, and so marked as in use for other processes, from its
-  // creation until it is forgotten, across the close of the stream that writes it.
-  HANDLE hold;
-};
-
-// More than the threads that write copies at once; a thread that finds none free waits for one.
-constexpr int kSlotCount = 64;
-PendingSlot gSlots[kSlotCount];
+// The temporary to remove when the run ends early. An interruption is handled on a thread of its
+// own, so what is noted of it is guarded by a lock, which the creation of the file holds too: a
+// removal never misses a file that is being made, and once it has begun no file is made.
+bool gPending = false;
+wchar_t gPendingPath[MAX_PATH * 4];
+// A handle that keeps the pending file open, and so marked as in use for other processes, from its
+// creation until it is forgotten, across the close of the stream that writes it.
+HANDLE gHold = INVALID_HANDLE_VALUE;
 bool gEnding = false;
 SRWLOCK gPendingGuard = SRWLOCK_INIT;
-// The slot of the temporary that the calling thread made last, or -1.
-thread_local int tLastSlot = -1;
 
 class PendingLock {
  public:
@@ -103,47 +93,25 @@ class PendingLock {
   PendingLock& operator=(const PendingLock&) = delete;
 };
 
-/// A free slot, or -1 when every slot is taken; called with the lock held.
-int freeSlot() {
-  for (int i = 0; i < kSlotCount; ++i) {
-    if (!gSlots[i].pending) return i;
-  }
-  return -1;
-}
-
-/// Creates the new file NAME for writing and notes it in a free slot, which the calling thread's
-/// tLastSlot then names (-1 when the name does not fit one); INVALID_HANDLE_VALUE when it cannot be
-/// created or the temporaries are being removed for good.
+/// Creates the new file NAME for writing and notes it as the pending temporary, unless the name does
+/// not fit the note; INVALID_HANDLE_VALUE when it cannot be created, when a temporary is pending
+/// already or when the temporaries are being removed for good.
 HANDLE createNoted(const std::wstring& name) {
-  for (;;) {
-    {
-      const PendingLock lock;
-      if (gEnding) {
-        SetLastError(ERROR_OPERATION_ABORTED);
-        return INVALID_HANDLE_VALUE;
-      }
-      const int slot = freeSlot();
-      if (slot >= 0) {
-        // Shared for deletion, so that an interruption can remove it while it is open.
-        const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        // The first use of a thread's own variable on a thread may change the last error.
-        const DWORD created = GetLastError();
-        tLastSlot = -1;
-        if (handle != INVALID_HANDLE_VALUE && name.size() < sizeof gSlots[slot].path / sizeof(wchar_t)) {
-          std::wcscpy(gSlots[slot].path, name.c_str());
-          gSlots[slot].pending = true;
-          gSlots[slot].hold =
-              CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-          tLastSlot = slot;
-        }
-        SetLastError(created);
-        return handle;
-      }
-    }
-    Sleep(1);
+  const PendingLock lock;
+  if (gEnding || gPending) {
+    SetLastError(gEnding ? ERROR_OPERATION_ABORTED : ERROR_BUSY);
+    return INVALID_HANDLE_VALUE;
   }
+  // Shared for deletion, so that an interruption can remove it while it is open.
+  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE && name.size() < sizeof gPendingPath / sizeof(wchar_t)) {
+    std::wcscpy(gPendingPath, name.c_str());
+    gPending = true;
+    gHold = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  return handle;
 }
 
 /// What follows a copy's name in the names of its temporaries, before a serial number: this
@@ -403,7 +371,7 @@ bool identifyFile(const char* path, FileIdentity* identity) {
 
 std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t size) {
   if (path == nullptr) return nullptr;
-  static std::atomic<unsigned> serial{0};
+  static unsigned serial = 0;
   const std::string stem = std::string(path) + temporaryInfix();
   // Names are tried until one is new; an exclusive create makes the choice safe.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -432,21 +400,16 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
 }
 
 void forgetTemporary() {
-  if (tLastSlot < 0) return;
   const PendingLock lock;
-  if (gSlots[tLastSlot].hold != INVALID_HANDLE_VALUE && gSlots[tLastSlot].hold != nullptr) {
-    CloseHandle(gSlots[tLastSlot].hold);
-  }
-  gSlots[tLastSlot].hold = INVALID_HANDLE_VALUE;
-  gSlots[tLastSlot].pending = false;
-  tLastSlot = -1;
+  if (gHold != INVALID_HANDLE_VALUE) CloseHandle(gHold);
+  gHold = INVALID_HANDLE_VALUE;
+  gPending = false;
 }
 
 void removePendingTemporary() {
-  if (tLastSlot < 0) return;
   {
     const PendingLock lock;
-    if (gSlots[tLastSlot].pending) DeleteFileW(gSlots[tLastSlot].path);
+    if (gPending) DeleteFileW(gPendingPath);
   }
   forgetTemporary();
 }
@@ -454,10 +417,8 @@ void removePendingTemporary() {
 void removeEveryTemporary() {
   const PendingLock lock;
   gEnding = true;
-  for (PendingSlot& slot : gSlots) {
-    if (slot.pending) DeleteFileW(slot.path);
-    slot.pending = false;
-  }
+  if (gPending) DeleteFileW(gPendingPath);
+  gPending = false;
 }
 
 void holdStandardOutput() { _lock_file(stdout); }

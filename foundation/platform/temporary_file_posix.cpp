@@ -1,24 +1,21 @@
-// The temporary files that copies are written to before they are moved into place, on any thread,
-// their removal when the run is interrupted or runs out of memory while they are being written, and
-// the lock that tells another run's delete mode that they are being written.
+// The temporary file that a copy is written to before it is moved into place, its removal when the
+// run is interrupted or runs out of memory while it is being written, and the lock that tells
+// another run's delete mode that it is being written.
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/platform/bounded_copy.h"
@@ -31,31 +28,15 @@ namespace {
 const char kUniqueTail[] = ".XXXXXX";
 const std::size_t kUniqueLength = sizeof kUniqueTail - 2;
 
-// The temporaries to remove when the run ends early, one slot for each that a thread is writing.
-// A signal handler can neither allocate nor take a lock, so the paths are kept ready in storage of
-// their own and the slots change hands through atomics alone. A slot is kClaimed only while its
-// thread names and creates the file: the removal waits for those to finish, and once it has begun no
-// slot is claimed any more, so that no file is created that nothing would remove.
-enum SlotState : int { kFree, kClaimed, kPending };
-
-struct Slot {
-  std::atomic<int> state{kFree};
-  char path[PATH_MAX];
-  // The descriptor that holds the lock on the file, or -1.
-  int hold = -1;
-};
-
-// More than the threads that write copies at once; a thread that finds none free waits for one.
-constexpr int kSlotCount = 64;
-Slot gSlots[kSlotCount];
-// The threads that have a slot kClaimed, and whether the temporaries are being removed for good.
-std::atomic<int> gCreating{0};
-std::atomic<bool> gEnding{false};
-// The slot of the temporary that the calling thread made last, or -1.
-thread_local int tLastSlot = -1;
-
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
-              "the slots are read by signal handlers");
+// The temporary to remove when the run ends early. A signal handler can neither allocate nor take a
+// lock, so its path is kept ready in storage of its own. It is named and created, and noted here,
+// with the interruptions held back: a handler finds it noted whole or not at all.
+char gPendingPath[PATH_MAX];
+// Whether gPendingPath names a file to remove, and whether the temporaries are being removed for good.
+volatile std::sig_atomic_t gPending = 0;
+volatile std::sig_atomic_t gEnding = 0;
+// The descriptor that holds the lock on the pending temporary, or -1.
+int gHold = -1;
 
 const int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -92,15 +73,11 @@ int holdAsInUse(std::FILE* file) {
 /// The file gets the permissions of a file that fopen creates, read and write for all less the
 /// umask, as the system applies it: no question about the umask and no change of mode afterwards.
 /// HOLD gets the descriptor that holds it as in use (see holdAsInUse).
-std::FILE* createUnique(char* temporary, std::mt19937_64& random, int* hold) {
-  static std::mutex randomGuard;
+std::FILE* createUnique(char* temporary, int* hold) {
+  static std::mt19937_64 random{std::random_device{}()};
   char* const tail = temporary + std::strlen(temporary) - kUniqueLength;
   for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
-    std::uint64_t bits;
-    {
-      const std::lock_guard<std::mutex> lock(randomGuard);
-      bits = random();
-    }
+    std::uint64_t bits = random();
     for (std::size_t i = 0; i < kUniqueLength; ++i, bits /= sizeof kUniqueCharacters - 1) {
       tail[i] = kUniqueCharacters[bits % (sizeof kUniqueCharacters - 1)];
     }
@@ -117,72 +94,23 @@ std::FILE* createUnique(char* temporary, std::mt19937_64& random, int* hold) {
   return nullptr;
 }
 
-/// The source of the letters and digits of the names. Made before a thread claims a slot, as making
-/// it allocates: running out of memory while a slot is claimed would keep the removal waiting.
-std::mt19937_64& randomSource() {
-  static std::mt19937_64 source{std::random_device{}()};
-  return source;
-}
-
-/// Whether an interruption can be handled on the calling thread. Asked once for each thread: the
-/// threads that hold the interruptions back hold them for life.
-bool interruptionsReachThisThread() {
-  thread_local const bool reach = [] {
-    sigset_t mask;
-    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-    for (int signal : kInterruptions) {
-      if (sigismember(&mask, signal) == 0) return true;
-    }
-    return false;
-  }();
-  return reach;
-}
-
-/// Holds back the interruptions while it lives, where they can reach the calling thread: a handler
-/// that ran while this thread creates a temporary would wait for it for ever.
+/// Holds back the interruptions while it lives, so that a handler never finds the pending temporary
+/// half noted.
 class HeldInterruptions {
  public:
-  HeldInterruptions() : holding_(interruptionsReachThisThread()) {
-    if (!holding_) return;
+  HeldInterruptions() {
     sigset_t held;
     sigemptyset(&held);
     for (int signal : kInterruptions) sigaddset(&held, signal);
-    pthread_sigmask(SIG_BLOCK, &held, &saved_);
+    sigprocmask(SIG_BLOCK, &held, &saved_);
   }
-  ~HeldInterruptions() {
-    if (holding_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-  }
+  ~HeldInterruptions() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
   HeldInterruptions(const HeldInterruptions&) = delete;
   HeldInterruptions& operator=(const HeldInterruptions&) = delete;
 
  private:
-  const bool holding_;
   sigset_t saved_;
 };
-
-/// A slot claimed for the calling thread, while no removal for good has begun; -1 once one has. Every
-/// slot a thread claims was freed by its owner, so a thread that finds none free gets one soon.
-int claimSlot() {
-  for (;;) {
-    gCreating.fetch_add(1);
-    if (gEnding.load()) {
-      gCreating.fetch_sub(1);
-      return -1;
-    }
-    for (int i = 0; i < kSlotCount; ++i) {
-      int expected = kFree;
-      if (gSlots[i].state.compare_exchange_strong(expected, kClaimed, std::memory_order_acquire)) return i;
-    }
-    gCreating.fetch_sub(1);
-    std::this_thread::yield();
-  }
-}
-
-/// Ends the claim of SLOT: its file is now there to remove when PENDING, or was never made.
-void settleSlot(int slot, bool pending) {
-  gSlots[slot].state.store(pending ? kPending : kFree, std::memory_order_release);
-  gCreating.fetch_sub(1);
-}
 
 /// The folder part of PATH (with its '/') and ".NAME", where NAME is the rest: a temporary's name
 /// is the second followed by kUniqueTail made unique.
@@ -223,47 +151,35 @@ std::FILE* createTemporaryBeside(const char* path, char* temporary, std::size_t 
       std::strlen(temporary) >= PATH_MAX) {
     return nullptr;
   }
-  std::mt19937_64& random = randomSource();
   const HeldInterruptions held;
-  const int slot = claimSlot();
-  if (slot < 0) {
-    errno = EINTR;
+  if (gEnding != 0 || gPending != 0) {
+    errno = gEnding != 0 ? EINTR : EBUSY;
     return nullptr;
   }
   int hold = -1;
-  std::FILE* file = createUnique(temporary, random, &hold);
+  std::FILE* file = createUnique(temporary, &hold);
   if (file != nullptr) {
-    std::strcpy(gSlots[slot].path, temporary);
-    gSlots[slot].hold = hold;
+    std::strcpy(gPendingPath, temporary);
+    gHold = hold;
+    gPending = 1;
   }
-  settleSlot(slot, file != nullptr);
-  if (file != nullptr) tLastSlot = slot;
   return file;
 }
 
 void forgetTemporary() {
-  if (tLastSlot < 0) return;
-  if (gSlots[tLastSlot].hold >= 0) close(gSlots[tLastSlot].hold);
-  gSlots[tLastSlot].hold = -1;
-  gSlots[tLastSlot].state.store(kFree, std::memory_order_release);
-  tLastSlot = -1;
+  gPending = 0;
+  if (gHold >= 0) close(gHold);
+  gHold = -1;
 }
 
 void removePendingTemporary() {
-  if (tLastSlot < 0) return;
-  unlink(gSlots[tLastSlot].path);
+  if (gPending != 0) unlink(gPendingPath);
   forgetTemporary();
 }
 
 void removeEveryTemporary() {
-  gEnding.store(true);
-  // A thread that is creating a temporary is never one that this runs on (see HeldInterruptions),
-  // and it does not take long.
-  while (gCreating.load() != 0) {
-  }
-  for (Slot& slot : gSlots) {
-    if (slot.state.load(std::memory_order_acquire) == kPending) unlink(slot.path);
-  }
+  gEnding = 1;
+  if (gPending != 0) unlink(gPendingPath);
 }
 
 std::vector<std::string> temporariesBeside(const char* path) {
