@@ -9,8 +9,6 @@
 namespace {
 
 [[noreturn]] void stopOutOfMemory() {
-  // The message is the run's last, whichever thread ran out.
-  platform::holdStandardOutput();
   platform::removeEveryTemporary();
   // Nothing more is allocated: the message goes out through the stream's own buffer.
   std::fputs("Out of memory.\n", stdout);

@@ -204,10 +204,6 @@ constexpr int kTemporaryInUse = -2;
 /// errno set to the reason.
 bool removeLeftoverTemporary(const char* path);
 
-/// Keeps every other thread from writing to standard output from now on: for a process about to
-/// end with a last message of its own.
-void holdStandardOutput();
-
 /// The names (with the folder of PATH) of the files in the folder of PATH that createTemporaryBeside
 /// names as it names the temporaries for PATH: those of runs that ended before they finished.
 std::vector<std::string> temporariesBeside(const char* path);

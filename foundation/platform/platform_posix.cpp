@@ -179,8 +179,6 @@ bool listFolder(const char* path, std::vector<std::string>* names) {
   return complete;
 }
 
-void holdStandardOutput() { flockfile(stdout); }
-
 bool currentDirectory(char* buffer, std::size_t size) {
   return buffer != nullptr && size != 0 && getcwd(buffer, size) != nullptr;
 }

@@ -421,8 +421,6 @@ void removeEveryTemporary() {
   gPending = false;
 }
 
-void holdStandardOutput() { _lock_file(stdout); }
-
 // Opened for deletion by no one else: a temporary that a live run holds open refuses, and one that
 // opens is removed as its handle closes.
 bool removeLeftoverTemporary(const char* path) {
