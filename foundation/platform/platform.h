@@ -220,7 +220,7 @@ void handleInterruptions();
 void prepareForWriting(void* memory, std::size_t size);
 
 /// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure, with errno
-/// set to the reason. On POSIX the file replaced is freed on another thread, soon after.
+/// set to the reason.
 bool replaceFile(const char* from, const char* to);
 
 }  // namespace platform
