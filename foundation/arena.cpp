@@ -4,16 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/platform/platform.h"
-
 namespace {
 
 // Large enough that taking blocks costs nothing next to filling them; pages of a block never
 // handed out are never made.
 constexpr std::size_t kBlockSize = std::size_t(16) << 20;
-// How far the pages of a block are made ready for writing ahead of what is handed out: few
-// requests, and little memory made that the arena may never hand out.
-constexpr std::size_t kPreparedAhead = std::size_t(256) << 10;
 
 // A request larger than this gets a block of its own, so that the current block's room is not lost.
 constexpr std::size_t kOwnBlockSize = kBlockSize / 4;
@@ -26,7 +21,7 @@ std::size_t paddingAt(const char* at, std::size_t alignment) {
 
 }  // namespace
 
-Arena::Arena() : next(nullptr), end(nullptr), prepared(nullptr), allocated(0) {}
+Arena::Arena() : next(nullptr), end(nullptr), allocated(0) {}
 
 void Arena::dealloc() {
   for (void* block : blocks) ::operator delete(block);
@@ -48,18 +43,10 @@ void* Arena::allocate(std::size_t size, std::size_t alignment) {
   if (next == nullptr || static_cast<std::size_t>(end - next) < padding + size) {
     next = takeBlock(kBlockSize);
     end = next + kBlockSize;
-    prepared = next;
     padding = 0;
   }
   char* result = next + padding;
   next = result + size;
-  // The memory handed out is written at once, most of it (the text of files) by the system as it
-  // reads: its pages are made in one request ahead of it rather than in a fault for each.
-  if (next > prepared) {
-    char* const until = static_cast<std::size_t>(end - next) > kPreparedAhead ? next + kPreparedAhead : end;
-    platform::prepareForWriting(prepared, static_cast<std::size_t>(until - prepared));
-    prepared = until;
-  }
   return result;
 }
 

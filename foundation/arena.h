@@ -38,8 +38,6 @@ class Arena : public RefObject {
   // The free room of the current block; both null before the first.
   char* next;
   char* end;
-  // Where the pages of the current block that were made ready for writing end.
-  char* prepared;
   std::size_t allocated;
 };
 

@@ -20,9 +20,6 @@ namespace {
 constexpr std::size_t kFirstReadSize = 64 * 1024;
 // What is read beyond a file's limit to see whether it goes on.
 constexpr std::size_t kBeyondLimit = 4096;
-// A request for at least this much memory is served fresh from the system, not from memory let go of
-// before.
-constexpr std::size_t kFreshMemorySize = 128 * 1024;
 // No file is read beyond this, whatever size is reported for it.
 constexpr std::size_t kReadLimit = std::numeric_limits<std::size_t>::max() / 2;
 
@@ -61,11 +58,9 @@ std::size_t readGrown(std::FILE* file, const char* read, std::size_t length, std
 }
 
 // New memory of SIZE bytes in BYTES, in place of what it held. A text is memory of its own, so that
-// once let go of it serves the next files read; memory fresh from the system is written at once, by
-// the system as it reads, so its pages are made in one request rather than in a fault for each.
+// once let go of it serves the next files read.
 char* renew(std::unique_ptr<char[]>* bytes, std::size_t size) {
   bytes->reset(new char[size]);
-  if (size >= kFreshMemorySize) platform::prepareForWriting(bytes->get(), size);
   return bytes->get();
 }
 

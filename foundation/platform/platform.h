@@ -214,11 +214,6 @@ std::vector<std::string> temporariesBeside(const char* path);
 /// ignored; Windows has no such signal).
 void handleInterruptions();
 
-/// Has the system give the whole pages among the SIZE bytes at MEMORY, fresh memory about to be
-/// written, their room now, in one request: touched one at a time, each would cost a fault of its
-/// own. Nothing where the system takes no such request.
-void prepareForWriting(void* memory, std::size_t size);
-
 /// Moves FROM over TO in one step, replacing TO if it exists. Returns false on failure, with errno
 /// set to the reason.
 bool replaceFile(const char* from, const char* to);

@@ -1,13 +1,11 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,20 +211,6 @@ bool identifyFile(const char* path, FileIdentity* identity) {
   if (path == nullptr || stat(path, &status) != 0) return false;
   *identity = identityOf(status);
   return true;
-}
-
-void prepareForWriting(void* memory, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
-  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
-  const std::uintptr_t first = (start + page - 1) & ~(page - 1);
-  const std::uintptr_t last = (start + size) & ~(page - 1);
-  // A system that does not know the request leaves the pages to be made as they are touched.
-  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-  static_cast<void>(memory);
-  static_cast<void>(size);
-#endif
 }
 
 bool replaceFile(const char* from, const char* to) {

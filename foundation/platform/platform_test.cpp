@@ -17,19 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Memory made ready for writing keeps what it holds, across whole pages and the partial ones at
-// either end, and stays writable.
-TEST(PrepareForWritingTest, KeepsWhatTheMemoryHolds) {
-  std::vector<unsigned char> memory(5 * 4096 + 123);
-  for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<unsigned char>(i * 7 + 1);
-  const std::vector<unsigned char> before = memory;
-  platform::prepareForWriting(memory.data() + 17, memory.size() - 40);
-  platform::prepareForWriting(memory.data(), 0);
-  EXPECT_EQ(before, memory);
-  std::fill(memory.begin(), memory.end(), 0xA5);
-  EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](unsigned char c) { return c == 0xA5; }));
-}
-
 TEST_F(PlatformTest, CurrentDirectoryFailsWhenItDoesNotFit) {
   char small[4] = "abc";
   EXPECT_FALSE(platform::currentDirectory(small, sizeof small));

@@ -517,7 +517,4 @@ bool replaceFile(const char* from, const char* to) {
   return false;
 }
 
-// Windows makes the pages of committed memory as they are touched; it takes no request for them.
-void prepareForWriting(void*, std::size_t) {}
-
 }  // namespace platform
