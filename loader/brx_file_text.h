@@ -38,10 +38,10 @@ class BRXFileText : public RefObject {
   static constexpr std::size_t kGrowthAllowance = 1024 * 1024;
 
   /// A new text (count 1, owned by the caller) holding FILE, which nothing was read from yet, or
-  /// nothing for null; the copies of pieces that continue go into ARENA, which it retains. OPENED, when given, is what the system reported
-  /// of FILE as it opened; otherwise the system is asked here. ERROR gets 0, the errno of a read
-  /// error that ended the text before the end of the file, or EFBIG, with an empty text, when the
-  /// file holds more than its reported size and the allowance.
+  /// nothing for null; the copies of pieces that continue go into ARENA, which it retains. OPENED,
+  /// when given, is what the system reported of FILE as it opened; otherwise the system is asked
+  /// here. ERROR gets 0, the errno of a read error that ended the text before the end of the file, or
+  /// EFBIG, with an empty text, when the file holds more than its reported size and the allowance.
   static BRXFileText* read(std::FILE* file, Arena* arena, int* error,
                            const platform::FileFacts* opened = nullptr);
 

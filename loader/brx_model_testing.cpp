@@ -1,9 +1,9 @@
 #include "loader/brx_model_testing.h"
 
 #include <cstdlib>
-#include <utility>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "foundation/alert_center.h"
