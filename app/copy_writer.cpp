@@ -8,8 +8,8 @@
 
 #include "app/copy_name.h"
 #include "app/copy_output.h"
-#include "app/line_role.h"
 #include "app/mirroring.h"
+#include "app/model_correction.h"
 #include "app/native_path.h"
 #include "app/number_text.h"
 #include "app/original_files.h"
@@ -60,11 +60,10 @@ void CopyWriter::dealloc() {
   RefObject::dealloc();
 }
 
-void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
-                           TypedObjectArray<BRXModelLine>* redirects) {
+void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform, ModelCorrection* correction) {
   if (model->isSection()) {
     // Written with the copy of its file, which the scan finishes later.
-    if (!modes.deleteMode) variants.add(model, transform, redirects);
+    if (!modes.deleteMode) variants.add(model, transform, correction);
     return;
   }
   std::string path;
@@ -90,12 +89,12 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform,
   } else if (!modes.overwrite && kind == platform::PathKind::kRegularFile) {
     if (modes.verbose) std::printf("Already have %s\n", path.c_str());
   } else {
-    const std::vector<const SectionVariants::Variant*> held = variants.namedBy(transform, redirects);
-    const std::string clash = SectionVariants::clashIn(model, transform, redirects, held);
+    const std::vector<const SectionVariants::Variant*> held = variants.namedBy(transform, correction);
+    const std::string clash = SectionVariants::clashIn(model, transform, correction, held);
     if (!clash.empty()) {
       fail(kCannotWrite, path, (kTwoSubModels + clash).c_str());
     } else {
-      writeNewCopy(path, model, transform, redirects, held);
+      writeNewCopy(path, model, transform, correction, held);
     }
   }
 }
@@ -165,10 +164,10 @@ void CopyWriter::deleteLeftoverTemporaries(const std::string& path) {
 }
 
 void CopyWriter::writeNewCopy(const std::string& path, BRXModel* model, const Mat4& transform,
-                              TypedObjectArray<BRXModelLine>* redirects,
+                              ModelCorrection* correction,
                               const std::vector<const SectionVariants::Variant*>& held) {
   int error = 0;
-  if (replaceCopy(path, model, transform, redirects, held, &error)) {
+  if (replaceCopy(path, model, transform, correction, held, &error)) {
     ++createdCount;
   } else {
     fail(kCannotWrite, path, platform::describeError(error));
@@ -176,7 +175,7 @@ void CopyWriter::writeNewCopy(const std::string& path, BRXModel* model, const Ma
 }
 
 bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
-                             TypedObjectArray<BRXModelLine>* redirects,
+                             ModelCorrection* correction,
                              const std::vector<const SectionVariants::Variant*>& held, int* error) {
   std::vector<char> temporary(path.size() + kTemporaryNameRoom);
   errno = 0;
@@ -187,7 +186,7 @@ bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat
   }
   CopyOutput output(file);
   bool complete =
-      writeContent(output, model, transform, redirects, held) && output.flush() && std::fflush(file) == 0;
+      writeContent(output, model, transform, correction, held) && output.flush() && std::fflush(file) == 0;
   *error = errno;
   if (std::fclose(file) != 0 && complete) {
     complete = false;
@@ -206,14 +205,14 @@ bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat
 }
 
 bool CopyWriter::writeContent(CopyOutput& output, BRXModel* model, const Mat4& transform,
-                              TypedObjectArray<BRXModelLine>* redirects,
+                              ModelCorrection* correction,
                               const std::vector<const SectionVariants::Variant*>& held) {
   // Every line of the file, its own model's corrected; those of its sections as written, the
   // corrected sections after them.
   const BRXLines lines = model->getLines();
   const uint32_t count = lines.getCount();
   const uint32_t own = std::min(count, static_cast<uint32_t>(model->getOwnLineCount()));
-  if (!writeLines(output, lines, 0, own, transform, redirects) ||
+  if (!writeLines(output, lines, 0, own, transform, correction) ||
       !writeLines(output, lines, own, count, transform, nullptr)) {
     return false;
   }
@@ -222,7 +221,7 @@ bool CopyWriter::writeContent(CopyOutput& output, BRXModel* model, const Mat4& t
     const BRXLines sectionLines = variant->section->getLines();
     if (!output.write(start.data(), start.size()) ||
         !writeLines(output, sectionLines, 0, sectionLines.getCount(), variant->transform,
-                    variant->redirects)) {
+                    variant->correction)) {
       return false;
     }
   }
@@ -230,21 +229,29 @@ bool CopyWriter::writeContent(CopyOutput& output, BRXModel* model, const Mat4& t
 }
 
 bool CopyWriter::writeLines(CopyOutput& output, const BRXLines& lines, uint32_t begin, uint32_t end,
-                            const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) {
+                            const Mat4& transform, ModelCorrection* correction) {
   const uint32_t count = lines.getCount();
-  // The redirected references come in file order, so one pass over both finds each.
+  // What the correction changes comes in file order, so one pass over the lines finds each.
+  static const std::vector<uint32_t> kNoLines;
+  const std::vector<uint32_t>& flipped = correction != nullptr ? correction->getFlippedStuds() : kNoLines;
+  TypedObjectArray<BRXModelLine>* redirects = correction != nullptr ? correction->getRedirects() : nullptr;
+  auto nextFlipped = std::lower_bound(flipped.begin(), flipped.end(), begin);
   uint32_t nextRedirect = 0;
   for (uint32_t i = begin; i < end; ++i) {
     const bool continued = i + 1 < count && lines.isContinuation(i + 1);
-    const LineRole role = redirects != nullptr ? roleOf(lines.getObject(i), transform, modes.hollowStuds)
-                                               : LineRole{LineRole::kText, nullptr, {}};
+    BRXLine* object = lines.getObject(i);
     bool written;
-    if (role.kind == LineRole::kSubFile && role.reference == redirects->objectAtIndex(nextRedirect)) {
+    if (nextFlipped != flipped.end() && *nextFlipped == i) {
+      ++nextFlipped;
+      written = writeStudLine(output, static_cast<BRXModelLine*>(object), continued);
+    } else if (redirects != nullptr && object != nullptr &&
+               object == redirects->objectAtIndex(nextRedirect)) {
       ++nextRedirect;
-      const std::string redirected = redirectedLine(role.reference, role.accumulated);
+      BRXModelLine* reference = static_cast<BRXModelLine*>(object);
+      Mat4 accumulated;
+      multiplyMatrix(transform, reference->getMatrix(), accumulated);
+      const std::string redirected = redirectedLine(reference, accumulated);
       written = output.write(redirected.data(), redirected.size());
-    } else if (role.kind == LineRole::kMirroredStud) {
-      written = writeStudLine(output, role.reference, continued);
     } else {
       written = output.write(lines.getText(i), lines.getLength(i));
     }

@@ -14,12 +14,12 @@
 #include "foundation/mat4.h"
 #include "foundation/platform/platform.h"
 #include "foundation/ref_object.h"
-#include "foundation/typed_object_array.h"
 #include "loader/brx_lines.h"
 #include "loader/brx_model_line.h"
 
 class BRXModel;
 class CopyOutput;
+class ModelCorrection;
 class OriginalFiles;
 
 /// Writes, keeps or deletes the corrected copies of the models of one command-line file, and
@@ -37,13 +37,13 @@ class CopyWriter : public RefObject {
   void dealloc() override;
 
   /// Writes the corrected copy of MODEL for use under TRANSFORM beside its file, or keeps or
-  /// deletes it as the modes say. REDIRECTS holds, in file order, the references of MODEL whose
-  /// sub-files got copies of their own; they name those copies. The lines of MODEL are taken in the
-  /// roles the scan gave them (see LineRole). The model of a section of an MPD file has no file of
-  /// its own: its corrected form goes, as a variant section, into the copies of its file that name it.
-  /// A copy that would hold two sub-models of one name is not written.
+  /// deletes it as the modes say. CORRECTION (retained as long as needed) says which lines of MODEL
+  /// the copy changes: the stud references it flips, and the references whose sub-files got copies
+  /// of their own, which it points at those copies. The model of a section of an MPD file has no file
+  /// of its own: its corrected form goes, as a variant section, into the copies of its file that name
+  /// it. A copy that would hold two sub-models of one name is not written.
   /// Virtual so that the scan can be tested with a writer that records what it is asked for.
-  virtual void writeCopy(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
+  virtual void writeCopy(BRXModel* model, const Mat4& transform, ModelCorrection* correction);
 
   /// Once the copies are all written or deleted: removes the folders below the model's folder that
   /// the copies of library files were to go to and that are empty now (see ModelFolderCopies).
@@ -80,22 +80,20 @@ class CopyWriter : public RefObject {
   /// Writes the copy PATH of MODEL, holding the variant sections HELD, through a temporary file,
   /// and reports it.
   void writeNewCopy(const std::string& path, BRXModel* model, const Mat4& transform,
-                    TypedObjectArray<BRXModelLine>* redirects,
-                    const std::vector<const SectionVariants::Variant*>& held);
+                    ModelCorrection* correction, const std::vector<const SectionVariants::Variant*>& held);
   /// Writes the copy PATH of MODEL, holding the variant sections HELD, through a temporary file;
   /// false, with ERROR the reason (0 when none is known), when it could not be written.
   bool replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,
-                   TypedObjectArray<BRXModelLine>* redirects,
-                   const std::vector<const SectionVariants::Variant*>& held, int* error);
+                   ModelCorrection* correction, const std::vector<const SectionVariants::Variant*>& held,
+                   int* error);
   /// Writes the copy of MODEL to OUTPUT: every line of its file, its own model's corrected, then the
   /// variant sections HELD; false on a write error.
-  bool writeContent(CopyOutput& output, BRXModel* model, const Mat4& transform,
-                    TypedObjectArray<BRXModelLine>* redirects,
+  bool writeContent(CopyOutput& output, BRXModel* model, const Mat4& transform, ModelCorrection* correction,
                     const std::vector<const SectionVariants::Variant*>& held);
-  /// Writes the lines [BEGIN, END) of LINES to OUTPUT, corrected for use under TRANSFORM with
-  /// REDIRECTS, or, with REDIRECTS null, as written; false on a write error.
+  /// Writes the lines [BEGIN, END) of LINES to OUTPUT, changed as CORRECTION says for use under
+  /// TRANSFORM, or, with CORRECTION null, as written; false on a write error.
   bool writeLines(CopyOutput& output, const BRXLines& lines, uint32_t begin, uint32_t end,
-                  const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
+                  const Mat4& transform, ModelCorrection* correction);
   /// Prints FORMAT, the message of a copy PATH that could not be written or deleted, with REASON,
   /// and marks the correction incomplete.
   void fail(const char* format, const std::string& path, const char* reason);

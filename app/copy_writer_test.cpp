@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/copy_output.h"
+#include "app/model_correction.h"
 #include "app/original_files.h"
 #include "foundation/named_rows_testing.h"
 #include "foundation/platform/system_differences_testing.h"
@@ -83,54 +84,61 @@ TEST_P(StudLineTest, FlipsTheLocalZAxis) {
 
 INSTANTIATE_TEST_SUITE_P(StudLines, StudLineTest, ::testing::ValuesIn(kStudLineCases), RowName());
 
-// Only the redirects it is given point at copies; the mirrored stud is corrected and every other
-// line copied as it was read.
-TEST_F(CopyWriterTest, RedirectsTheGivenReferencesAndCorrectsTheStuds) {
+// Only the lines the correction names change: the redirect points at its sub-file's copy, the
+// flipped stud is corrected, and every other line, a mirrored stud among them, is copied as it was
+// read.
+TEST_F(CopyWriterTest, ChangesTheLinesTheCorrectionNames) {
   Write("sub.dat", referenceTo("stud.dat"));
   Load("0 Car\n" + referenceTo("sub.dat", kMirrorX) + referenceTo("sub.dat", kMirrorX) +
-       referenceTo("stud.dat", kMirrorX));
+       referenceTo("stud.dat", kMirrorX) + referenceTo("stud.dat", kMirrorX));
   ASSERT_TRUE(loaded);
-  TypedObjectArray<BRXModelLine>* redirects = new TypedObjectArray<BRXModelLine>();
-  redirects->addObject(ModelLineAt(root, 2));
-  Writer()->writeCopy(root, identityMatrix(), redirects);
-  redirects->release();
+  ModelCorrection* correction = new ModelCorrection();
+  correction->redirect(ModelLineAt(root, 2));
+  correction->flipStud(4);
+  Writer()->writeCopy(root, identityMatrix(), correction);
+  correction->release();
   EXPECT_EQ("0 Car\n" + referenceTo("sub.dat", kMirrorX) + referenceTo("sub.kf2", kMirrorX) +
-                "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
+                referenceTo("stud.dat", kMirrorX) + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n",
             ReadText("main.kfs"));
   EXPECT_EQ(1, writer->getCreatedCount());
   EXPECT_FALSE(writer->hasFailed());
 }
 
-// Under a mirroring transform the copy is the ".kf2" one, and its stud references flip where the
-// transform and their own matrix together mirror.
+// Under a mirroring transform the copy is the ".kf2" one, and the redirected reference names the
+// copy for the use that the transform and its own matrix together make.
 TEST_F(CopyWriterTest, CopyForAMirroredUseIsTheKf2One) {
-  Load(referenceTo("stud.dat") + referenceTo("stud.dat", kMirrorX));
+  Write("sub.dat", referenceTo("stud.dat"));
+  Load(referenceTo("stud.dat") + referenceTo("stud.dat", kMirrorX) + referenceTo("sub.dat"));
   ASSERT_TRUE(loaded);
-  TypedObjectArray<BRXModelLine>* redirects = new TypedObjectArray<BRXModelLine>();
+  ModelCorrection* correction = new ModelCorrection();
+  correction->flipStud(0);
+  correction->redirect(ModelLineAt(root, 2));
   Mat4 mirror = identityMatrix();
   mirror[0] = -1.0f;
-  Writer()->writeCopy(root, mirror, redirects);
-  redirects->release();
-  EXPECT_EQ("1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n" + referenceTo("stud.dat", kMirrorX),
-            ReadText("main.kf2"));
+  Writer()->writeCopy(root, mirror, correction);
+  correction->release();
+  EXPECT_EQ(
+      "1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n" + referenceTo("stud.dat", kMirrorX) + referenceTo("sub.kf2"),
+      ReadText("main.kf2"));
 }
 
 TEST_F(CopyWriterTest, SafeModeKeepsAndDeleteModeRemoves) {
   Load(referenceTo("stud.dat", kMirrorX));
   ASSERT_TRUE(loaded);
   Write("main.kfs", "kept\n");
-  TypedObjectArray<BRXModelLine>* redirects = new TypedObjectArray<BRXModelLine>();
+  ModelCorrection* correction = new ModelCorrection();
+  correction->flipStud(0);
   RunModes safe;
   safe.overwrite = false;
-  Writer(safe)->writeCopy(root, identityMatrix(), redirects);
+  Writer(safe)->writeCopy(root, identityMatrix(), correction);
   EXPECT_EQ("kept\n", ReadText("main.kfs"));
   EXPECT_EQ(0, writer->getCreatedCount());
   releaseObject(writer);
   releaseObject(originals);
   RunModes remove;
   remove.deleteMode = true;
-  Writer(remove)->writeCopy(root, identityMatrix(), redirects);
-  redirects->release();
+  Writer(remove)->writeCopy(root, identityMatrix(), correction);
+  correction->release();
   EXPECT_EQ(1, writer->getDeletedCount());
   EXPECT_FALSE(std::ifstream(folder.path() + "/main.kfs").good());
 }

@@ -6,13 +6,9 @@
 class BRXLine;
 class BRXModelLine;
 
-/// What one line of a model, placed by a transform, is to the correction. StudScan and CopyWriter
-/// both take each line's role from roleOf, so that a copy rewrites exactly the lines the scan
-/// decided on.
-///
-/// Both go through a model's lines in file order. The scan appends each kSubFile reference whose
-/// sub-file needs a copy to its redirects as it meets it, so the redirects are in file order too, and
-/// the writer finds each one by identity as the next redirect, in a single pass.
+/// What one line of a model, placed by a transform, is to the correction. StudScan decides each
+/// line's role with roleOf and notes the lines that the copy changes in a ModelCorrection, which
+/// the writer follows; the names that a copy holds are worked out from the same roles.
 struct LineRole {
   enum Kind {
     /// Copied as written: no model line, a later piece of a long line, or a reference whose

@@ -8,6 +8,7 @@
 #include "app/copy_name.h"
 #include "app/line_role.h"
 #include "app/mirroring.h"
+#include "app/model_correction.h"
 #include "foundation/string_utils.h"
 #include "loader/brx_comment_line.h"
 #include "loader/brx_model.h"
@@ -34,11 +35,12 @@ std::string nameInCopy(BRXModelLine* reference, bool redirected, const Mat4& acc
 }
 
 // Adds the names of the references that the loader resolved to files among the lines [BEGIN, END)
-// of LINES, as a copy writes them: corrected under TRANSFORM with REDIRECTS, or, with REDIRECTS null,
-// as written.
+// of LINES, as a copy writes them: corrected under TRANSFORM with CORRECTION, or, with CORRECTION
+// null, as written.
 void addFileReferences(const BRXLines& lines, uint32_t begin, uint32_t end, const Mat4& transform,
-                       TypedObjectArray<BRXModelLine>* redirects, std::vector<FileReferenceName>* names) {
+                       ModelCorrection* correction, std::vector<FileReferenceName>* names) {
   std::set<BRXModelLine*> redirected;
+  TypedObjectArray<BRXModelLine>* redirects = correction != nullptr ? correction->getRedirects() : nullptr;
   for (uint32_t i = 0; redirects != nullptr && i < redirects->getCount(); ++i) {
     redirected.insert(redirects->objectAtIndex(i));
   }
@@ -62,22 +64,23 @@ uint32_t ownLineCountOf(BRXModel* model) {
 }  // namespace
 
 SectionVariants::~SectionVariants() {
-  for (Variant& variant : variants) releaseObject(variant.redirects);
+  for (Variant& variant : variants) releaseObject(variant.correction);
 }
 
-void SectionVariants::add(BRXModel* section, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) {
+void SectionVariants::add(BRXModel* section, const Mat4& transform, ModelCorrection* correction) {
   const char* name = section->getSectionName();
   indexOf[{section, mirrors(transform)}] = variants.size();
-  variants.push_back({section, transform, retainObject(redirects),
-                      replaceExtension(name, std::strlen(name), transform)});
+  variants.push_back(
+      {section, transform, retainObject(correction), replaceExtension(name, std::strlen(name), transform)});
 }
 
-std::vector<const SectionVariants::Variant*> SectionVariants::namedBy(
-    const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) const {
+std::vector<const SectionVariants::Variant*> SectionVariants::namedBy(const Mat4& transform,
+                                                                      ModelCorrection* correction) const {
   std::vector<bool> named(variants.size(), false);
-  std::vector<std::pair<const Mat4*, TypedObjectArray<BRXModelLine>*>> pending{{&transform, redirects}};
+  std::vector<std::pair<const Mat4*, ModelCorrection*>> pending{{&transform, correction}};
   while (!pending.empty()) {
-    const auto [placing, references] = pending.back();
+    const Mat4* placing = pending.back().first;
+    TypedObjectArray<BRXModelLine>* references = pending.back().second->getRedirects();
     pending.pop_back();
     for (uint32_t i = 0; i < references->getCount(); ++i) {
       BRXModelLine* reference = references->objectAtIndex(i);
@@ -87,7 +90,7 @@ std::vector<const SectionVariants::Variant*> SectionVariants::namedBy(
       const auto found = indexOf.find({reference->getModel(), mirrors(accumulated)});
       if (found == indexOf.end() || named[found->second]) continue;
       named[found->second] = true;
-      pending.push_back({&variants[found->second].transform, variants[found->second].redirects});
+      pending.push_back({&variants[found->second].transform, variants[found->second].correction});
     }
   }
   std::vector<const Variant*> result;
@@ -97,15 +100,14 @@ std::vector<const SectionVariants::Variant*> SectionVariants::namedBy(
   return result;
 }
 
-std::string SectionVariants::clashIn(BRXModel* model, const Mat4& transform,
-                                     TypedObjectArray<BRXModelLine>* redirects,
+std::string SectionVariants::clashIn(BRXModel* model, const Mat4& transform, ModelCorrection* correction,
                                      const std::vector<const Variant*>& variants) {
   // Only an MPD file has section names to clash with.
   if (!model->isMPD()) return "";
   const BRXLines lines = model->getLines();
   const uint32_t own = ownLineCountOf(model);
   std::vector<FileReferenceName> fileReferences;
-  addFileReferences(lines, 0, own, transform, redirects, &fileReferences);
+  addFileReferences(lines, 0, own, transform, correction, &fileReferences);
   addFileReferences(lines, own, lineCountOf(model), transform, nullptr, &fileReferences);
   NameUses uses;
   std::set<std::string> sectionKeys;
@@ -119,8 +121,8 @@ std::string SectionVariants::clashIn(BRXModel* model, const Mat4& transform,
   }
   for (const Variant* variant : variants) {
     ++uses[sectionKeyOf(variant->name.c_str())];
-    addFileReferences(variant->section->getLines(), 0, lineCountOf(variant->section),
-                      variant->transform, variant->redirects, &fileReferences);
+    addFileReferences(variant->section->getLines(), 0, lineCountOf(variant->section), variant->transform,
+                      variant->correction, &fileReferences);
   }
   for (const FileReferenceName& reference : fileReferences) ++uses[sectionKeyOf(reference.name.c_str())];
   for (const Variant* variant : variants) {

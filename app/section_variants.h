@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "foundation/mat4.h"
-#include "foundation/typed_object_array.h"
-#include "loader/brx_model_line.h"
 
 class BRXModel;
+class ModelCorrection;
 
 /// The corrected forms of the sections of MPD files that one scan decided on. A section has no file
 /// of its own, so its corrected form is a variant section inside the copy of its file: "0 FILE" with
@@ -23,8 +22,8 @@ class SectionVariants {
   struct Variant {
     BRXModel* section;
     Mat4 transform;
-    /// The references of the section whose sub-files got copies or variants of their own.
-    TypedObjectArray<BRXModelLine>* redirects;
+    /// What the variant changes of the section's lines.
+    ModelCorrection* correction;
     /// Its "0 FILE" name in a copy.
     std::string name;
   };
@@ -34,20 +33,20 @@ class SectionVariants {
   SectionVariants(const SectionVariants&) = delete;
   SectionVariants& operator=(const SectionVariants&) = delete;
 
-  /// Notes the variant of SECTION under TRANSFORM, finished now, with its REDIRECTS (retained).
-  void add(BRXModel* section, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
+  /// Notes the variant of SECTION under TRANSFORM, finished now, with its CORRECTION (retained).
+  void add(BRXModel* section, const Mat4& transform, ModelCorrection* correction);
 
-  /// The variants that the copy of a file's model under TRANSFORM, whose REDIRECTS name copies and
-  /// variants, holds, in the order they were finished.
-  std::vector<const Variant*> namedBy(const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) const;
+  /// The variants that the copy of a file's model under TRANSFORM, whose CORRECTION redirects
+  /// references to copies and variants, holds, in the order they were finished.
+  std::vector<const Variant*> namedBy(const Mat4& transform, ModelCorrection* correction) const;
 
   /// The name of the first of VARIANTS, the variants of the copy of MODEL under TRANSFORM with
-  /// REDIRECTS, that another sub-model name of the copy shares (as references find sections: see
+  /// CORRECTION, that another sub-model name of the copy shares (as references find sections: see
   /// sectionKeyOf): one of the file's "0 FILE" names, another variant, or the name of a reference
   /// that the loader resolved to a file. Failing that, the first name of a reference of the copy
   /// redirected to a file's copy that one of the file's "0 FILE" names shares: a renderer would find
   /// that section in place of the copy. Empty when every name is unique.
-  static std::string clashIn(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects,
+  static std::string clashIn(BRXModel* model, const Mat4& transform, ModelCorrection* correction,
                              const std::vector<const Variant*>& variants);
 
  private:

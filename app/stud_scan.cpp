@@ -6,6 +6,7 @@
 
 #include "app/copy_writer.h"
 #include "app/line_role.h"
+#include "app/model_correction.h"
 #include "app/native_path.h"
 #include "app/stud_reference.h"
 #include "loader/brx_model.h"
@@ -62,15 +63,15 @@ bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
 }
 
 bool StudScan::decide(BRXModel* model, const Mat4& transform, ModelState& state) {
-  TypedObjectArray<BRXModelLine>* redirects = new TypedObjectArray<BRXModelLine>();
+  ModelCorrection* correction = new ModelCorrection();
   state.scanning = true;
   ++depth;
-  const bool needsCopy = scanModel(model, transform, redirects);
+  const bool needsCopy = scanModel(model, transform, correction);
   --depth;
   state.scanning = false;
-  // Every sub-file copy that the redirects name is complete before this copy is begun.
-  if (needsCopy) writer->writeCopy(model, transform, redirects);
-  redirects->release();
+  // Every sub-file copy that the correction redirects to is complete before this copy is begun.
+  if (needsCopy) writer->writeCopy(model, transform, correction);
+  correction->release();
   return needsCopy;
 }
 
@@ -86,7 +87,7 @@ bool StudScan::mayNeedCopy(BRXModel* model, bool hollowStuds) {
   return false;
 }
 
-bool StudScan::scanModel(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) {
+bool StudScan::scanModel(BRXModel* model, const Mat4& transform, ModelCorrection* correction) {
   bool needsCopy = false;
   const BRXLines lines = model->getLines();
   // Only the model's own lines: those of an MPD file's later sections belong to their sections.
@@ -98,10 +99,11 @@ bool StudScan::scanModel(BRXModel* model, const Mat4& transform, TypedObjectArra
     const LineRole role = roleOf(lines.getObject(i), transform, modes.hollowStuds);
     if (role.kind == LineRole::kMirroredStud) {
       needsCopy = true;
+      correction->flipStud(i);
     } else if (role.kind == LineRole::kSubFile &&
                processModel(role.reference->getModel(), role.accumulated)) {
       needsCopy = true;
-      redirects->addObject(role.reference);
+      correction->redirect(role.reference);
     }
   }
   return needsCopy;

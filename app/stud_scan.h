@@ -8,11 +8,10 @@
 #include "app/run_modes.h"
 #include "foundation/mat4.h"
 #include "foundation/ref_object.h"
-#include "foundation/typed_object_array.h"
-#include "loader/brx_model_line.h"
 
 class BRXModel;
 class CopyWriter;
+class ModelCorrection;
 
 /// Walks the model tree of one command-line file, finds the stud references that the accumulated
 /// transform mirrors and decides which files need a corrected copy, which the writer then makes.
@@ -32,9 +31,9 @@ class StudScan : public RefObject {
   bool processModel(BRXModel* model, const Mat4& transform);
 
   /// Whether MODEL under TRANSFORM needs a corrected copy: it holds a mirrored stud reference, or
-  /// a reference to a sub-file that needs one. Those references are appended to REDIRECTS in file
-  /// order, the order in which the writer looks for them (see LineRole).
-  bool scanModel(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects);
+  /// a reference to a sub-file that needs one. Those references are noted in CORRECTION, in file
+  /// order, as what the copy changes.
+  bool scanModel(BRXModel* model, const Mat4& transform, ModelCorrection* correction);
 
   /// Whether a scan with HOLLOWSTUDS (see isStud) may ever ask for a corrected copy of MODEL, whose
   /// pass is done: under some transform one of its references may be a stud that shows mirrored, or

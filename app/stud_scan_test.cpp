@@ -8,6 +8,7 @@
 
 #include "app/copy_name.h"
 #include "app/copy_writer.h"
+#include "app/model_correction.h"
 #include "app/original_files.h"
 #include "foundation/named_rows_testing.h"
 #include "loader/brx_model.h"
@@ -16,14 +17,19 @@
 namespace {
 
 // Records every copy the scan asks for, in order, as the copy's file name followed by the line
-// numbers of the references it redirects; writes nothing.
+// numbers of the stud references it flips, each after an "f", then of the references it redirects;
+// writes nothing.
 class RecordingWriter : public CopyWriter {
  public:
   explicit RecordingWriter(OriginalFiles* originals) : CopyWriter(RunModes(), originals) {}
 
-  void writeCopy(BRXModel* model, const Mat4& transform, TypedObjectArray<BRXModelLine>* redirects) override {
+  void writeCopy(BRXModel* model, const Mat4& transform, ModelCorrection* correction) override {
     const std::string path = makeCopyName(model->getFilename(), transform);
     std::string copy = path.substr(path.rfind('/') + 1);
+    for (const uint32_t index : correction->getFlippedStuds()) {
+      copy += " f" + std::to_string(model->getLines().getObject(index)->getLineNumber());
+    }
+    TypedObjectArray<BRXModelLine>* redirects = correction->getRedirects();
     for (uint32_t i = 0; i < redirects->getCount(); ++i) {
       copy += " " + std::to_string(redirects->objectAtIndex(i)->getLineNumber());
     }
@@ -79,15 +85,16 @@ struct ChainCase {
 const std::string kFlat = "1 0 0 0 0 0 0 0 1";
 const std::string kNotFinite = "-1 0 0 0 nan 0 0 0 1";
 
-// Which files need a copy for which use, and which references of each name a sub-file's copy: the
-// sub-files' copies are asked for before the copy of the file that names them.
+// Which files need a copy for which use, which stud references each copy flips and which of its
+// references name a sub-file's copy: the sub-files' copies are asked for before the copy of the file
+// that names them.
 const ChainCase kChainCases[] = {
     {"PlainStud", referenceTo("stud.dat"), {}, {}},
-    {"MirroredStud", referenceTo("stud.dat", kMirrorX), {}, {"main.kfs"}},
+    {"MirroredStud", referenceTo("stud.dat", kMirrorX), {}, {"main.kfs f1"}},
     {"StudThroughAMirror",
      referenceTo("sub.dat", kMirrorX),
      {{"sub.dat", referenceTo("stud.dat")}},
-     {"sub.kf2", "main.kfs 1"}},
+     {"sub.kf2 f1", "main.kfs 1"}},
     {"MirrorInsideAMirrorCancels",
      referenceTo("sub.dat", kMirrorX),
      {{"sub.dat", referenceTo("stud.dat", kMirrorX)}},
@@ -95,15 +102,15 @@ const ChainCase kChainCases[] = {
     {"MirroredStudThroughAPlainReference",
      referenceTo("sub.dat"),
      {{"sub.dat", referenceTo("stud.dat", kMirrorX)}},
-     {"sub.kfs", "main.kfs 1"}},
+     {"sub.kfs f1", "main.kfs 1"}},
     {"UsedBothWaysGetsBothCopies",
      referenceTo("sub.dat") + referenceTo("sub.dat", kMirrorX),
      {{"sub.dat", referenceTo("stud.dat") + referenceTo("stud.dat", kMirrorX)}},
-     {"sub.kfs", "sub.kf2", "main.kfs 1 2"}},
+     {"sub.kfs f2", "sub.kf2 f1", "main.kfs 1 2"}},
     {"EachUseIsDecidedOnce",
      referenceTo("sub.dat", kMirrorX) + referenceTo("sub.dat", kMirrorX),
      {{"sub.dat", referenceTo("stud.dat")}},
-     {"sub.kf2", "main.kfs 1 2"}},
+     {"sub.kf2 f1", "main.kfs 1 2"}},
     {"FlatReferenceMirrorsNothing",
      referenceTo("sub.dat", kFlat),
      {{"sub.dat", referenceTo("stud.dat", kMirrorX)}},
@@ -115,15 +122,15 @@ const ChainCase kChainCases[] = {
     {"OnlyTheReferencesThatNeedCopiesAreRedirected",
      "0 x\n" + referenceTo("sub.dat") + referenceTo("other.dat", kMirrorX) + referenceTo("sub.dat", kMirrorX),
      {{"sub.dat", referenceTo("stud.dat")}, {"other.dat", "0 no studs\n"}},
-     {"sub.kf2", "main.kfs 4"}},
+     {"sub.kf2 f1", "main.kfs 4"}},
     {"DeepestFirst",
      referenceTo("a.dat", kMirrorX),
      {{"a.dat", "0 a\n" + referenceTo("b.dat")}, {"b.dat", referenceTo("stud.dat")}},
-     {"b.kf2", "a.kf2 2", "main.kfs 1"}},
+     {"b.kf2 f1", "a.kf2 2", "main.kfs 1"}},
     {"MissingSubFileIsPassedOver",
      referenceTo("missing.dat", kMirrorX) + referenceTo("stud.dat", kMirrorX),
      {},
-     {"main.kfs"}},
+     {"main.kfs f2"}},
 };
 
 void PrintTo(const ChainCase& row, std::ostream* out) { *out << row.name; }
@@ -148,7 +155,7 @@ TEST_F(StudScanTest, CyclesAreReportedOncePerWay) {
                              {{"b.dat", referenceTo("main.ldr") + referenceTo("main.ldr", kMirrorX) +
                                             referenceTo("b.dat") + referenceTo("b.dat", kMirrorX)}});
   EXPECT_EQ("Circular reference to b.dat ignored.\nCircular reference to b.dat ignored.\n", result.output);
-  EXPECT_EQ((std::vector<std::string>{"main.kf2", "b.kf2 1", "main.kfs 1"}), result.copies);
+  EXPECT_EQ((std::vector<std::string>{"main.kf2 f2", "b.kf2 1", "main.kfs 1"}), result.copies);
 }
 
 // An MPD sub-file stops the scan: what was found before it still gets its copies, nothing after it
@@ -161,7 +168,7 @@ TEST_F(StudScanTest, MpdSubFileStopsTheScanPartWay) {
   EXPECT_EQ("model.mpd is an MPD file.  MPD files are not supported.\n", result.output);
   EXPECT_TRUE(result.aborted);
   EXPECT_TRUE(result.needsCopy);
-  EXPECT_EQ((std::vector<std::string>{"before.kf2", "main.kfs 1"}), result.copies);
+  EXPECT_EQ((std::vector<std::string>{"before.kf2 f1", "main.kfs 1"}), result.copies);
 }
 
 // A file keeps its text where a copy of it may be written: where a reference of it may be a stud
