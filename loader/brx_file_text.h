@@ -12,8 +12,8 @@ class Arena;
 
 /// The text of one model file, read at once and then cut into the pieces that become its lines. A
 /// piece is terminated where it lies, so that its line can keep it there instead of copying it. The
-/// text is memory of its own, let go with the text: the lines that keep it retain the text, and a
-/// tree lets go of the text of a file that its correction never writes out again.
+/// text is memory of its own, let go with the text: the table of the file's lines retains it, and
+/// a tree lets go of the text of a file that its correction never writes out again.
 class BRXFileText : public RefObject {
  public:
   /// What one read of a line of at most 2047 characters gives: the text up to its first NUL and,
