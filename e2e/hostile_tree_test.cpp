@@ -123,6 +123,46 @@ TEST_F(HostileTreeTest, SubFileThatCannotBeOpenedIsReportedOnceAndLeavesTheCorre
   EXPECT_EQ(std::string::npos, output.find("File not found error")) << output;
 }
 
+// A file of the model that is there but cannot be opened is an original all the same: a copy of
+// another file that would take its name neither replaces it nor, in delete mode, removes it.
+TEST_F(HostileTreeTest, SubFileThatCannotBeOpenedIsNeverReplacedByACopy) {
+  const std::string own = "0 a file of the model that is named like a copy\n";
+  Write("car.ldr", referenceTo("sub.kf2") + referenceTo("sub.dat", kMirrorX));
+  Write("sub.dat", referenceTo("stud.dat"));
+  Write("sub.kf2", own);
+  if (!CanInjectFaults()) GTEST_SKIP() << "needs the fault-injection library";
+  // Opened by the name given, relative to the work folder.
+  InjectFaults("open_read", 1, 0, "EACCES", "sub.kf2");
+  Run({"car.ldr"});
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_EQ(own, Read("sub.kf2"));
+  Run({"-d", "car.ldr"});
+  EXPECT_EQ(1, ExitCode());
+  ASSERT_TRUE(Exists("sub.kf2"));
+  EXPECT_EQ(own, Read("sub.kf2"));
+}
+
+// Where a physical line goes on past the reader's first piece, its later pieces are no lines of
+// their own: a comment that runs on into "0 FILE" or "0 NOFILE" starts or ends no section, and a
+// reference after a run of blanks is corrected, or the correction is said to be incomplete.
+TEST_F(HostileTreeTest, LaterPiecesOfALongLineAreNoLinesOfTheirOwn) {
+  const std::string comment = "0 " + std::string(2045, 'x');
+  Write("car.ldr", comment + "0 FILE other.ldr\n" + referenceTo("stud.dat", kMirrorX));
+  EXPECT_EQ("File created or updated: car.kfs.\n", RunChecked({"car.ldr"}));
+  EXPECT_EQ(comment + "0 FILE other.ldr\n" + flipped("stud.dat", kMirrorX), ReadText("car.kfs"));
+  Write("main.mpd", "0 FILE main.mpd\n" + comment + "0 NOFILE\n" + referenceTo("stud.dat", kMirrorX));
+  EXPECT_EQ("File created or updated: main.kfs.\n", RunChecked({"-m", "main.mpd"}));
+  EXPECT_EQ("0 FILE main.mpd\n" + comment + "0 NOFILE\n" + flipped("stud.dat", kMirrorX),
+            ReadText("main.kfs"));
+  const std::string blanks(2050, ' ');
+  Write("blank.ldr", blanks + referenceTo("stud.dat", kMirrorX));
+  const std::string output = RunChecked({"blank.ldr"});
+  const bool corrected =
+      Exists("blank.kfs") && ReadText("blank.kfs").find(flipped("stud.dat", kMirrorX)) != std::string::npos;
+  EXPECT_TRUE(corrected || output.find("Correction incomplete for blank.ldr.") != std::string::npos)
+      << output;
+}
+
 // A sub-file whose reading breaks off is reported the same way, once, and not taken in part.
 TEST_F(HostileTreeTest, SubFileThatCannotBeReadToItsEndIsReportedOnce) {
   if (!CanInjectFaults()) GTEST_SKIP() << "needs the fault-injection library";

@@ -240,6 +240,35 @@ TEST_F(StudCorrectionTest, CommandLineFileReachedAgainThroughASubFile) {
   EXPECT_EQ(referenceTo("a.kfs"), ReadText("b.kfs"));
 }
 
+// In safe mode too the command-line file's copy ends up whole: the copy made first in the same run,
+// for the file reached again, is no copy of an earlier run to keep.
+TEST_F(StudCorrectionTest, CommandLineFileReachedAgainThroughASubFileInSafeMode) {
+  Write("a.dat", referenceTo("b.dat") + referenceTo("stud.dat", kMirrorX));
+  Write("b.dat", referenceTo("a.dat"));
+  Run({"-s", "a.dat"});
+  EXPECT_EQ(0, ExitCode());
+  EXPECT_EQ(referenceTo("b.kfs") + "1 16 0 0 0 -1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("a.kfs"));
+  EXPECT_EQ(referenceTo("a.kfs"), ReadText("b.kfs"));
+}
+
+// A placing whose 3x3 part is singular shows nothing mirrored, however its products round: the copy
+// that an unmirrored placing of the same file needs stays as that one needs it. Here two equal rows
+// give a determinant of exactly 0, and its product with the stud's rotation one of about -4e-9.
+TEST_F(StudCorrectionTest, SingularPlacingLeavesTheCopyOfAnUnmirroredOneAlone) {
+  const std::string singular = "0.1 1.3 0.2 0.1 1.3 0.2 0.8 0.1 0.35";
+  const std::string rotated = "1 4 0 0 0 0.3 0.45 0.2 0.45 0.6 0.35 0.2 -0.6 0.1 stud.dat\n";
+  const std::string corrected = rotated + "1 4 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n";
+  Write("sub.dat", rotated + "1 4 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n");
+  Write("car.dat", referenceTo("sub.dat") + referenceTo("sub.dat", singular));
+  EXPECT_EQ(std::string(kSubKfs), Run({"car.dat"}));
+  EXPECT_EQ(corrected, ReadText("sub.kfs"));
+  Write("main.mpd", "0 FILE main.mpd\n" + referenceTo("sub.ldr") + referenceTo("sub.ldr", singular) +
+                        "0 FILE sub.ldr\n" + Read("sub.dat"));
+  EXPECT_EQ("File created or updated: main.kfs.\n", Run({"-m", "main.mpd"}));
+  const std::string copy = ReadText("main.kfs");
+  EXPECT_NE(std::string::npos, copy.find("0 FILE sub.kfs\n" + corrected)) << copy;
+}
+
 TEST_F(StudCorrectionTest, CycleBelowAMirroredStudStillGetsCopies) {
   Write("car.dat", referenceTo("sub.dat", kMirrorX));
   Write("sub.dat", referenceTo("stud.dat") + referenceTo("sub.dat"));
