@@ -6,6 +6,7 @@ OriginalFiles::OriginalFiles(BRXRootModel* root) {
   note(root);
   TypedObjectArray<BRXModel>* models = root->getTreeModels();
   for (uint32_t i = 0; i < models->getCount(); ++i) note(models->objectAtIndex(i));
+  identities.insert(root->getUnreadableFiles().begin(), root->getUnreadableFiles().end());
 }
 
 bool OriginalFiles::contains(const platform::FileIdentity& identity) const {

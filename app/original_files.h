@@ -9,11 +9,13 @@
 class BRXModel;
 class BRXRootModel;
 
-/// The files a loaded model tree was read from: the root model's and every sub-model's. A corrected
-/// copy must never take the place of one of them.
+/// The files of a loaded model tree: the root model's, every sub-model's, and those the tree refers
+/// to that are there but could not be read. A corrected copy must never take the place of one of
+/// them.
 class OriginalFiles : public RefObject {
  public:
-  /// Notes the file of ROOT and of every model of its tree (count 1, owned by the caller).
+  /// Notes the file of ROOT, of every model of its tree and every unreadable file of the tree
+  /// (count 1, owned by the caller).
   explicit OriginalFiles(BRXRootModel* root);
 
   /// Whether IDENTITY is that of one of the files: whether a path that leads to it, as the file

@@ -41,6 +41,9 @@ class BRXRootModel : public BRXModel {
   /// Whether the whole tree was loaded: false once a report of level error was made during the
   /// load, such as for a sub-file that is there but could not be read.
   bool isComplete() const { return !incomplete; }
+  /// The files of the tree that are there but could not be opened or read to their end, each
+  /// reported once: as much the model's files as those that loaded.
+  const std::set<platform::FileIdentity>& getUnreadableFiles() const { return unreadableFiles; }
   /// Prints the number of live models, then the tree dump.
   virtual void print();
   using BRXModel::print;
