@@ -77,24 +77,29 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform, ModelCorrecti
   const int unknownReason = errno;
   if (kind == platform::PathKind::kRegularFile && originals->contains(identity)) {
     fail(modes.deleteMode ? kCannotDelete : kCannotWrite, path, kOriginal);
-  } else if (modes.deleteMode) {
+    return;
+  }
+  if (modes.deleteMode) {
     deleteCopy(path, kind);
-  } else if (!claim(path, model)) {
+    return;
+  }
+  const std::string key = claimKey(path);
+  if (!claim(key, model)) {
     fail(kCannotWrite, path, kClaimed);
   } else if (kind == platform::PathKind::kOther) {
     fail(kCannotWrite, path, platform::describeError(platform::kNotARegularFile));
   } else if (!modes.overwrite && kind == platform::PathKind::kUnknown) {
     // A copy that may be there is not overwritten in safe mode.
     fail(kCannotWrite, path, platform::describeError(unknownReason));
-  } else if (!modes.overwrite && kind == platform::PathKind::kRegularFile) {
+  } else if (!modes.overwrite && kind == platform::PathKind::kRegularFile && written.count(key) == 0) {
     if (modes.verbose) std::printf("Already have %s\n", path.c_str());
   } else {
     const std::vector<const SectionVariants::Variant*> held = variants.namedBy(transform, correction);
     const std::string clash = SectionVariants::clashIn(model, transform, correction, held);
     if (!clash.empty()) {
       fail(kCannotWrite, path, (kTwoSubModels + clash).c_str());
-    } else {
-      writeNewCopy(path, model, transform, correction, held);
+    } else if (writeNewCopy(path, model, transform, correction, held)) {
+      written.insert(key);
     }
   }
 }
@@ -111,10 +116,10 @@ bool CopyWriter::copyPathOf(BRXModel* model, const Mat4& transform, std::string*
   return true;
 }
 
-bool CopyWriter::claim(const std::string& path, BRXModel* model) {
+bool CopyWriter::claim(const std::string& key, BRXModel* model) {
   platform::FileIdentity source;
   if (!OriginalFiles::identify(model, &source)) return true;
-  return claimed.emplace(claimKey(path), source).first->second == source;
+  return claimed.emplace(key, source).first->second == source;
 }
 
 std::string CopyWriter::claimKey(const std::string& path) {
@@ -163,15 +168,16 @@ void CopyWriter::deleteLeftoverTemporaries(const std::string& path) {
   }
 }
 
-void CopyWriter::writeNewCopy(const std::string& path, BRXModel* model, const Mat4& transform,
+bool CopyWriter::writeNewCopy(const std::string& path, BRXModel* model, const Mat4& transform,
                               ModelCorrection* correction,
                               const std::vector<const SectionVariants::Variant*>& held) {
   int error = 0;
-  if (replaceCopy(path, model, transform, correction, held, &error)) {
-    ++createdCount;
-  } else {
+  if (!replaceCopy(path, model, transform, correction, held, &error)) {
     fail(kCannotWrite, path, platform::describeError(error));
+    return false;
   }
+  ++createdCount;
+  return true;
 }
 
 bool CopyWriter::replaceCopy(const std::string& path, BRXModel* model, const Mat4& transform,

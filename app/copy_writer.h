@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,9 @@ class CopyWriter : public RefObject {
   /// Writes into PATH where the copy of MODEL for use under TRANSFORM goes: beside its file, or
   /// below the model's folder; false, with errno set, when a folder on the way cannot be made.
   bool copyPathOf(BRXModel* model, const Mat4& transform, std::string* path);
-  /// Whether PATH may be the copy of MODEL's file: no other file's copy took it before.
-  bool claim(const std::string& path, BRXModel* model);
+  /// Whether the copy whose claimKey is KEY may be the copy of MODEL's file: no other file's copy
+  /// took it before.
+  bool claim(const std::string& key, BRXModel* model);
   /// What tells the copy PATH apart from every other: its folder's identity and its name in it, as
   /// the file system compares names; PATH itself where the folder cannot be identified.
   std::string claimKey(const std::string& path);
@@ -78,8 +80,8 @@ class CopyWriter : public RefObject {
   /// Removes the temporaries for the copy PATH that runs left which ended before they finished.
   void deleteLeftoverTemporaries(const std::string& path);
   /// Writes the copy PATH of MODEL, holding the variant sections HELD, through a temporary file,
-  /// and reports it.
-  void writeNewCopy(const std::string& path, BRXModel* model, const Mat4& transform,
+  /// and reports it; whether it was written.
+  bool writeNewCopy(const std::string& path, BRXModel* model, const Mat4& transform,
                     ModelCorrection* correction, const std::vector<const SectionVariants::Variant*>& held);
   /// Writes the copy PATH of MODEL, holding the variant sections HELD, through a temporary file;
   /// false, with ERROR the reason (0 when none is known), when it could not be written.
@@ -107,6 +109,10 @@ class CopyWriter : public RefObject {
   // their extension cannot both claim one copy. (One file may be loaded as two models: the
   // command-line file is loaded again when a sub-file names it.)
   std::map<std::string, platform::FileIdentity> claimed;
+  // The claim keys of the copies this run wrote. Safe mode keeps the copies that earlier runs left,
+  // but replaces one of its own: the command-line file loaded again as a sub-file gets its copy
+  // first, with the reference that leads back to it cut, and its copy as the command-line file later.
+  std::set<std::string> written;
   // Where the copies of library files go; null where they go beside their files.
   std::unique_ptr<ModelFolderCopies> modelFolderCopies;
   // The sections decided on so far, for the copies of their files.
