@@ -31,7 +31,11 @@ void StudScan::dealloc() {
 }
 
 bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
-  const int orientation = static_cast<int>(orientationOf(transform));
+  return processPlaced(model, transform, orientationOf(transform));
+}
+
+bool StudScan::processPlaced(BRXModel* model, const Mat4& transform, Orientation placing) {
+  const int orientation = static_cast<int>(placing);
   // Growing a deque at its end leaves the reference valid while the recursion adds further models.
   const std::size_t serial = model->getSerial();
   if (states.size() <= serial) states.resize(serial + 1);
@@ -56,17 +60,17 @@ bool StudScan::processModel(BRXModel* model, const Mat4& transform) {
                 toNativeSeparators(model->getFilename()).c_str());
     aborted = true;
   } else if (!aborted) {
-    needsCopy = decide(model, transform, state);
+    needsCopy = decide(model, transform, placing, state);
   }
   state.outcome[orientation] = needsCopy ? kNeedsCopy : kNoCopy;
   return needsCopy;
 }
 
-bool StudScan::decide(BRXModel* model, const Mat4& transform, ModelState& state) {
+bool StudScan::decide(BRXModel* model, const Mat4& transform, Orientation placing, ModelState& state) {
   ModelCorrection* correction = new ModelCorrection();
   state.scanning = true;
   ++depth;
-  const bool needsCopy = scanModel(model, transform, correction);
+  const bool needsCopy = scanModel(model, transform, placing, correction);
   --depth;
   state.scanning = false;
   // Every sub-file copy that the correction redirects to is complete before this copy is begun.
@@ -87,7 +91,11 @@ bool StudScan::mayNeedCopy(BRXModel* model, bool hollowStuds) {
   return false;
 }
 
-bool StudScan::scanModel(BRXModel* model, const Mat4& transform, ModelCorrection* correction) {
+bool StudScan::scanModel(BRXModel* model, const Mat4& transform, Orientation placing,
+                         ModelCorrection* correction) {
+  // The determinant of a product is the product of the determinants: below a flat placing nothing
+  // shows mirrored, whatever sign the rounding of the products gives theirs.
+  const bool flat = placing == Orientation::kFlatOrNotFinite;
   bool needsCopy = false;
   const BRXLines lines = model->getLines();
   // Only the model's own lines: those of an MPD file's later sections belong to their sections.
@@ -97,11 +105,12 @@ bool StudScan::scanModel(BRXModel* model, const Mat4& transform, ModelCorrection
   for (const uint32_t i : model->getPassedModelLines()) {
     if (i >= count) break;
     const LineRole role = roleOf(lines.getObject(i), transform, modes.hollowStuds);
-    if (role.kind == LineRole::kMirroredStud) {
+    if (role.kind == LineRole::kMirroredStud && !flat) {
       needsCopy = true;
       correction->flipStud(i);
     } else if (role.kind == LineRole::kSubFile &&
-               processModel(role.reference->getModel(), role.accumulated)) {
+               processPlaced(role.reference->getModel(), role.accumulated,
+                             flat ? placing : orientationOf(role.accumulated))) {
       needsCopy = true;
       correction->redirect(role.reference);
     }

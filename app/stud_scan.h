@@ -15,9 +15,9 @@ class ModelCorrection;
 
 /// Walks the model tree of one command-line file, finds the stud references that the accumulated
 /// transform mirrors and decides which files need a corrected copy, which the writer then makes.
-/// What a model needs depends only on the model and on whether its transform mirrors, keeps or
-/// flattens space, so each such pair is decided, and its copy made, once. What it prints follows
-/// the reports of the copies made before, as the writer finishes them first.
+/// What a model needs depends only on the model and on whether the chain of placings that leads to
+/// it mirrors, keeps or flattens space, so each such pair is decided, and its copy made, once. What
+/// it prints follows the reports of the copies made before, as the writer finishes them first.
 class StudScan : public RefObject {
  public:
   /// A scan (count 1) for the MODES of the command line whose copies WRITER, made for the same
@@ -30,10 +30,11 @@ class StudScan : public RefObject {
   /// it needed one. Unless it corrects them, refuses MPD files, and stops the whole scan at one.
   bool processModel(BRXModel* model, const Mat4& transform);
 
-  /// Whether MODEL under TRANSFORM needs a corrected copy: it holds a mirrored stud reference, or
-  /// a reference to a sub-file that needs one. Those references are noted in CORRECTION, in file
-  /// order, as what the copy changes.
-  bool scanModel(BRXModel* model, const Mat4& transform, ModelCorrection* correction);
+  /// Whether MODEL under TRANSFORM, whose chain of placings has the orientation PLACING, needs a
+  /// corrected copy: it holds a mirrored stud reference, or a reference to a sub-file that needs one.
+  /// Those references are noted in CORRECTION, in file order, as what the copy changes. A chain that
+  /// is flat anywhere is flat: nothing below it needs a copy.
+  bool scanModel(BRXModel* model, const Mat4& transform, Orientation placing, ModelCorrection* correction);
 
   /// Whether a scan with HOLLOWSTUDS (see isStud) may ever ask for a corrected copy of MODEL, whose
   /// pass is done: under some transform one of its references may be a stud that shows mirrored, or
@@ -60,8 +61,10 @@ class StudScan : public RefObject {
     bool scanning = false;
   };
 
+  /// As processModel, for MODEL placed by TRANSFORM at the end of a chain of orientation PLACING.
+  bool processPlaced(BRXModel* model, const Mat4& transform, Orientation placing);
   /// Scans MODEL one reference deeper than the current chain and has its copy made if needed.
-  bool decide(BRXModel* model, const Mat4& transform, ModelState& state);
+  bool decide(BRXModel* model, const Mat4& transform, Orientation placing, ModelState& state);
 
   CopyWriter* writer;
   // By model serial.

@@ -115,6 +115,12 @@ const ChainCase kChainCases[] = {
      referenceTo("sub.dat", kFlat),
      {{"sub.dat", referenceTo("stud.dat", kMirrorX)}},
      {}},
+    // Two equal rows: a determinant of exactly 0, whose product with the stud's rotation rounds to
+    // about -4e-9.
+    {"NothingBelowAFlatReferenceMirrorsWhateverTheRounding",
+     referenceTo("sub.dat", "0.1 1.3 0.2 0.1 1.3 0.2 0.8 0.1 0.35"),
+     {{"sub.dat", referenceTo("stud.dat", "0.3 0.45 0.2 0.45 0.6 0.35 0.2 -0.6 0.1")}},
+     {}},
     {"ReferenceThatIsNotFiniteMirrorsNothing",
      referenceTo("stud.dat", kNotFinite) + referenceTo("sub.dat", kNotFinite),
      {{"sub.dat", referenceTo("stud.dat", kMirrorX)}},
