@@ -144,7 +144,8 @@ TEST_F(HostileTreeTest, SubFileThatCannotBeOpenedIsNeverReplacedByACopy) {
 
 // Where a physical line goes on past the reader's first piece, its later pieces are no lines of
 // their own: a comment that runs on into "0 FILE" or "0 NOFILE" starts or ends no section, and a
-// reference after a run of blanks is corrected, or the correction is said to be incomplete.
+// reference after a run of blanks, which a renderer places, is refused as a line too long to follow,
+// so that the correction is said to be incomplete.
 TEST_F(HostileTreeTest, LaterPiecesOfALongLineAreNoLinesOfTheirOwn) {
   const std::string comment = "0 " + std::string(2045, 'x');
   Write("car.ldr", comment + "0 FILE other.ldr\n" + referenceTo("stud.dat", kMirrorX));
@@ -155,12 +156,15 @@ TEST_F(HostileTreeTest, LaterPiecesOfALongLineAreNoLinesOfTheirOwn) {
   EXPECT_EQ("0 FILE main.mpd\n" + comment + "0 NOFILE\n" + flipped("stud.dat", kMirrorX),
             ReadText("main.kfs"));
   const std::string blanks(2050, ' ');
-  Write("blank.ldr", blanks + referenceTo("stud.dat", kMirrorX));
-  const std::string output = RunChecked({"blank.ldr"});
-  const bool corrected =
-      Exists("blank.kfs") && ReadText("blank.kfs").find(flipped("stud.dat", kMirrorX)) != std::string::npos;
-  EXPECT_TRUE(corrected || output.find("Correction incomplete for blank.ldr.") != std::string::npos)
-      << output;
+  const std::string reference = referenceTo("stud.dat", kMirrorX);
+  Write("blank.ldr", blanks + reference);
+  EXPECT_EQ(
+      "Parse error on line 2 in: blank.ldr:\n"
+      "    The line is longer than 2047 characters: its reference is not followed.\n    " +
+          blanks.substr(2047) + reference + "Correction incomplete for blank.ldr.\n",
+      RunChecked({"blank.ldr"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_FALSE(Exists("blank.kfs"));
 }
 
 // A sub-file whose reading breaks off is reported the same way, once, and not taken in part.

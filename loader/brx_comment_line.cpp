@@ -116,6 +116,13 @@ std::string_view BRXCommentLine::normalized() const {
   return std::string_view(normalizedText, normalizedLength);
 }
 
+std::string_view BRXCommentLine::commandText() const {
+  // A renderer reads a long line whole: a later piece of one is text of the line before it, never a
+  // meta-command of its own, whatever it starts with. Only after blanks alone is it where the
+  // renderer finds the line's start, and the command.
+  return isContinuation() && !startsLate() ? std::string_view() : normalized();
+}
+
 std::string_view BRXCommentLine::wordText() const {
   // The first two characters are the line type and its blank; the rest are the words.
   return normalizedLength <= 2 ? std::string_view() : normalized().substr(2);
@@ -136,7 +143,7 @@ StringArray* BRXCommentLine::getWords() const {
 
 bool BRXCommentLine::getSectionName(char* buffer, size_t bufferSize) const {
   static constexpr std::string_view kFilePrefix = "0 FILE ";
-  const std::string_view text = normalized();
+  const std::string_view text = commandText();
   if (text.size() <= kFilePrefix.size() || text.substr(0, kFilePrefix.size()) != kFilePrefix) return false;
   if (bufferSize != 0) {
     const std::size_t length = std::min(text.size() - kFilePrefix.size(), bufferSize - 1);
@@ -146,10 +153,10 @@ bool BRXCommentLine::getSectionName(char* buffer, size_t bufferSize) const {
   return true;
 }
 
-bool BRXCommentLine::isNoFileLine() const { return normalized() == "0 NOFILE"; }
+bool BRXCommentLine::isNoFileLine() const { return commandText() == "0 NOFILE"; }
 
 bool BRXCommentLine::declaresPart() const {
-  if (wordText().empty()) return false;
+  if (commandText().empty() || wordText().empty()) return false;
   // The first three words decide, and whether there are that many.
   std::string_view first[3];
   uint32_t count = 0;
@@ -169,7 +176,7 @@ bool BRXCommentLine::declaresPart() const {
   return equalsNoCase(first[keyword], "part") || equalsNoCase(first[keyword], "element");
 }
 
-bool BRXCommentLine::isBFCLine() const { return normalized().substr(0, 6) == "0 BFC "; }
+bool BRXCommentLine::isBFCLine() const { return commandText().substr(0, 6) == "0 BFC "; }
 
 bool BRXCommentLine::hasBFCWord(std::string_view command) const {
   if (!isBFCLine()) return false;

@@ -10,7 +10,8 @@
 class StringArray;
 
 /// A line of type 0: a comment or a meta-command. Its text is normalised once (blanks trimmed
-/// and collapsed, tabs made blanks) and split into the words after the leading "0 ".
+/// and collapsed, tabs made blanks) and split into the words after the leading "0 ". A later piece
+/// of a long line that continues text before it is no meta-command: each test for one is false.
 class BRXCommentLine : public BRXLine {
  public:
   BRXCommentLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Arena* arena = nullptr);
@@ -45,6 +46,9 @@ class BRXCommentLine : public BRXLine {
  private:
   void normalize();
   std::string_view normalized() const;
+  /// The normalised text where the line may be a meta-command; empty for a later piece of a long
+  /// line that continues the text of the pieces before it.
+  std::string_view commandText() const;
   /// The normalised text from its third character on, where the words are; empty when it is shorter.
   std::string_view wordText() const;
 

@@ -81,7 +81,8 @@ BRXLine::BRXLine(BRXModel* ownerModel, const char* line, int32_t lineNumber, Are
       error(nullptr),
       valid(true),
       continuation(false),
-      cutShort(false) {}
+      cutShort(false),
+      lateStart(false) {}
 
 // A copy starts its own reference count; the recorded error is shared.
 BRXLine::BRXLine(const BRXLine& source)
@@ -93,7 +94,8 @@ BRXLine::BRXLine(const BRXLine& source)
       error(static_cast<BRXLoadError*>(retainObject(source.error))),
       valid(source.valid),
       continuation(source.continuation),
-      cutShort(source.cutShort) {}
+      cutShort(source.cutShort),
+      lateStart(source.lateStart) {}
 
 void BRXLine::dealloc() {
   dropLine();

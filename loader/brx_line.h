@@ -74,6 +74,10 @@ class BRXLine : public RefObject {
   /// stopped.
   bool isCutShort() const { return cutShort; }
   void setCutShort(bool goesOn) { cutShort = goesOn; }
+  /// Whether this later piece is where the text of its physical line starts, every piece before it
+  /// being blank: a renderer, which reads the line whole, takes the line's type from this piece.
+  bool startsLate() const { return lateStart; }
+  void setStartsLate(bool afterBlankPieces) { lateStart = afterBlankPieces; }
 
  protected:
   /// Copies LINE, or, built in ARENA, keeps it there and retains the arena; no error, valid.
@@ -104,10 +108,11 @@ class BRXLine : public RefObject {
   // The arena that holds this line and its text, retained; null for a line of its own on the heap.
   Arena* arena;
   BRXLoadError* error;
-  // One byte for the three, which leaves the classes below room for their own before the next word.
+  // One byte for the four, which leaves the classes below room for their own before the next word.
   bool valid : 1;
   bool continuation : 1;
   bool cutShort : 1;
+  bool lateStart : 1;
 };
 
 #endif

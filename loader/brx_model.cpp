@@ -276,6 +276,8 @@ bool BRXModel::read(std::FILE* file, const platform::FileFacts* facts) {
   BRXLineTable::Builder lines(text, arena);
   int32_t lineNumber = 0;
   bool continuing = false;
+  // Whether the pieces read so far of the physical line that goes on are all blank.
+  bool blankSoFar = false;
   bool loneCarriageReturnSeen = false;
   BRXFileText::Piece piece;
   while (text->nextPiece(&piece)) {
@@ -284,8 +286,10 @@ bool BRXModel::read(std::FILE* file, const platform::FileFacts* facts) {
     if (line != nullptr) {
       line->setContinuation(continuing);
       line->setCutShort(piece.continues);
+      line->setStartsLate(continuing && blankSoFar);
     }
     lines.add(piece.text, piece.length, type, continuing, piece.continues, line);
+    blankSoFar = type == BRXLineTypeBlank && (!continuing || blankSoFar);
     continuing = piece.continues;
     if (!loneCarriageReturnSeen && piece.loneCarriageReturn) {
       loneCarriageReturnSeen = true;

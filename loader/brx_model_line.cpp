@@ -99,12 +99,16 @@ bool BRXModelLine::parse() {
   // A longer name could not be opened anyway: paths are built in buffers of the same size.
   char name[kTextBufferSize];
   name[0] = '\0';
-  if (!scan(&read, name)) {
+  // A renderer reads a long line whole, so a reference that starts in a later piece, after blanks
+  // alone, is one to it: it is refused as too long, as one cut short is, rather than passed over as
+  // text with the stud it may place left mirrored.
+  if (startsLate() || !scan(&read, name)) {
     setValid(false);
     // A carriage return in the text is a line end that the reader did not take for one; the
     // model reports that, once, instead.
-    if (isCutShort() && std::strchr(getLine(), '\r') == nullptr) {
-      // The reference is cut where the reader stopped: what it names cannot be told.
+    if ((isCutShort() || startsLate()) && std::strchr(getLine(), '\r') == nullptr) {
+      // The reference is cut where the reader stopped, or starts in a later piece of its line:
+      // what it names is not followed, and the error's level leaves the correction incomplete.
       setError(BRXErrorParse, "The line is longer than %d characters: its reference is not followed.",
                static_cast<int>(BRXFileText::kPieceLength));
       getError()->setLevel(LevelError);

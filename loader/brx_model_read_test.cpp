@@ -125,15 +125,88 @@ TEST_F(ModelFileTextTest, LettingGoOfTheTextLeavesTheLineObjectsTheirs) {
   kept->release();
 }
 
-// A continuation piece that happens to start like a reference keeps its mark in a copy of the line.
+// A continuation piece that happens to start like a reference keeps its marks in a copy of the line.
 TEST_F(ModelFileTextTest, CopiedLinesKeepTheirMark) {
   Load(std::string(2047, ' ') + "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
   ASSERT_TRUE(loaded);
   BRXLine* piece = root->getLines().getObject(1);
   ASSERT_TRUE(piece->isContinuation());
+  ASSERT_TRUE(piece->startsLate());
   BRXLine* copy = static_cast<BRXLine*>(piece->copy());
   EXPECT_TRUE(copy->isContinuation());
+  EXPECT_TRUE(copy->startsLate());
   copy->release();
+}
+
+// A later piece of a long line is text of the line before it, as a renderer reads the line whole:
+// it starts or ends no section, declares no part and gives no BFC command. A first piece is read as
+// ever, however long its line, and so is a later piece after blanks alone, where the line starts.
+TEST_F(ModelFileTextTest, LaterPiecesAreNoMetaCommands) {
+  const std::string comment = "0 " + std::string(kPieceLength - 2, 'x');
+  const std::string blanks(kPieceLength, ' ');
+  const struct {
+    const char* name;
+    std::string text;
+    bool sectionsPerFile;
+    bool mpd;
+    bool part;
+    BRXBFCCertify certify;
+    int32_t ownLines;
+  } rows[] = {
+      {"SectionAfterAComment", comment + "0 FILE other.ldr\n0 x\n", false, false, false, BFCCertifyUnknown,
+       3},
+      {"SectionAfterBlanks", blanks + "0 FILE other.ldr\n0 FILE b.ldr\n", false, true, false,
+       BFCCertifyUnknown, 2},
+      {"SectionInAFirstPiece", "0 FILE other.ldr" + blanks + "\n0 x\n", false, true, false, BFCCertifyUnknown,
+       3},
+      {"NoFile", "0 FILE main.mpd\n" + comment + "0 NOFILE\n0 x\n", true, true, false, BFCCertifyUnknown, 4},
+      {"PartDeclaration", comment + "0 !LDRAW_ORG Part UPDATE 2004-01\n", false, false, false,
+       BFCCertifyUnknown, 2},
+      {"BFCCommand", comment + "0 BFC CERTIFY CW\n", false, false, false, BFCCertifyUnknown, 2},
+      {"BFCCommandInAFirstPiece", "0 BFC CERTIFY CW" + blanks + "\n", false, false, false, BFCCertifyOn, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    clearPostedLoadErrors();
+    Load(row.text, row.sectionsPerFile);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(row.mpd, root->isMPD());
+    EXPECT_EQ(row.part, root->isPart());
+    EXPECT_EQ(row.certify, root->getBFCCertify());
+    EXPECT_EQ(row.ownLines, root->getOwnLineCount());
+    EXPECT_EQ("", postedLoadErrors());
+  }
+}
+
+// A reference in a later piece after blanks alone is one to a renderer, where the line has its
+// start; it is refused as a line too long to follow, which leaves the tree incomplete. After text it
+// is part of that text, and nothing is reported.
+TEST_F(ModelFileTextTest, ReferenceInALaterPieceIsRefusedAfterBlanksAlone) {
+  const std::string blanks(kPieceLength, ' ');
+  const std::string comment = "0 " + std::string(kPieceLength - 2, 'x');
+  const std::string refused = "The line is longer than 2047 characters: its reference is not followed.\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string errors;
+  } rows[] = {
+      {"AfterBlanks", blanks + "\t" + referenceTo("stud.dat"), "E Parse error main.ldr:2: " + refused},
+      {"AfterTwoPiecesOfBlanks", blanks + blanks + referenceTo("stud.dat"),
+       "E Parse error main.ldr:3: " + refused},
+      {"AfterAComment", comment + referenceTo("stud.dat"), ""},
+      {"AfterBlanksThenAComment", blanks + comment + referenceTo("stud.dat"), ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    clearPostedLoadErrors();
+    Load(row.text);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(row.errors, postedLoadErrors());
+    EXPECT_EQ(row.errors.empty(), root->isComplete());
+    if (!row.errors.empty()) {
+      EXPECT_EQ(nullptr, SubModelAt(root, root->getLines().getCount() - 1));
+    }
+  }
 }
 
 }  // namespace
