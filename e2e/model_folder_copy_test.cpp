@@ -255,6 +255,23 @@ TEST_F(ModelFolderTest, LinkWhereAFolderGoesIsInTheWay) {
   EXPECT_EQ("Deleted 2 files.\n", RunChecked({"-d", "-l", "car.ldr"}));
   EXPECT_TRUE(fs::is_symlink(Path("s")));
 }
+
+// Nor does delete mode follow it: what stands behind the link, here the copy that a run with -l
+// wrote for a model in another folder, is no copy in this model's folder.
+TEST_F(ModelFolderTest, DeleteDoesNotFollowALinkWhereAFolderGoes) {
+  Write("car.ldr", kCar);
+  Write("other/s/3001s01.kf2", flippedStud());
+  Write("other/s/.3001s01.kf2.AbC123", "1 16");
+  fs::create_directory_symlink(Path("other/s"), Path("s"));
+  WriteLibrary("parts/3001.dat", referenceTo("s\\3001s01.dat"));
+  WriteLibrary("parts/s/3001s01.dat", referenceTo("stud.dat"));
+  EXPECT_EQ("Couldn't write file s/3001s01.kf2: Not a directory\nCorrection incomplete for car.ldr.\n",
+            Run({"-l", "car.ldr"}));
+  EXPECT_EQ("Deleted 2 files.\n", Run({"-d", "-l", "car.ldr"}));
+  EXPECT_EQ(0, ExitCode());
+  EXPECT_EQ(flippedStud(), ReadText("other/s/3001s01.kf2"));
+  EXPECT_TRUE(Exists("other/s/.3001s01.kf2.AbC123"));
+}
 #endif
 
 }  // namespace

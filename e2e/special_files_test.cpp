@@ -88,6 +88,20 @@ TEST_F(SpecialFileTest, DeleteRemovesTheTemporariesThatInterruptedRunsLeft) {
   EXPECT_FALSE(Exists(leftover));
 }
 
+// A file of the model whose name reads as a temporary of one of its copies is an original all the
+// same: delete mode leaves it, as it leaves every original.
+TEST_F(SpecialFileTest, DeleteLeavesAnOriginalNamedLikeATemporary) {
+  const std::string original = kOnWindows ? "sub.kf2.tmp4242-7" : ".sub.kf2.backup";
+  Write("car.ldr", referenceTo("sub.dat", kMirrorX) + referenceTo(original));
+  Write("sub.dat", referenceTo("stud.dat"));
+  Write(original, "0 Kept\n");
+  // Run, not RunChecked: its check takes every file so named for a temporary left behind.
+  EXPECT_EQ("File created or updated: car.kfs.\n", Run({"car.ldr"}));
+  EXPECT_EQ("Deleted 2 files.\n", Run({"-d", "car.ldr"}));
+  EXPECT_EQ(0, ExitCode());
+  EXPECT_TRUE(Exists(original));
+}
+
 #ifndef _WIN32
 
 // Makes a socket file at PATH that no one listens on.
