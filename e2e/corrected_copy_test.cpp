@@ -370,4 +370,17 @@ TEST_F(CorrectedCopyTest, FilesThatShareACopyNameSpelledTwoWays) {
   EXPECT_EQ("0 the other one\n" + flipped("stud.dat", kMirrorX), ReadText("models/car.kfs"));
 }
 
+// A library part and a file beside the model that share a name up to the extension get copies of
+// one name in two folders; the renderer, looking in the model's folder first, would find the model's
+// for both references to twin.kf2 and draw the part as the other file. The run must not call that a
+// success.
+TEST_F(CorrectedCopyTest, LibraryCopyHiddenByACopyInTheModelFolder) {
+  Write("car.ldr", referenceTo("twin.dat", kMirrorX) + referenceTo("twin.ldr", kMirrorX));
+  Write("twin.ldr", "0 the model's own\n" + std::string(kPlainStud));
+  WriteLibrary("parts/twin.dat", "0 the library's\n" + std::string(kPlainStud));
+  const std::string output = Run({"car.ldr"});
+  EXPECT_EQ(1, ExitCode()) << output;
+  EXPECT_NE(std::string::npos, output.find("Correction incomplete for car.ldr.\n")) << output;
+}
+
 }  // namespace
