@@ -68,7 +68,8 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform, ModelCorrecti
   }
   std::string path;
   if (!copyPathOf(model, transform, &path)) {
-    fail(kCannotWrite, path, platform::describeError(errno));
+    // A copy to delete whose folder is missing, or is not a folder, is not there.
+    if (!modes.deleteMode) fail(kCannotWrite, path, platform::describeError(errno));
     return;
   }
   // What is at the copy's path is asked once, and never by opening it.
@@ -157,8 +158,13 @@ void CopyWriter::deleteCopy(const std::string& path, platform::PathKind kind) {
 
 void CopyWriter::deleteLeftoverTemporaries(const std::string& path) {
   for (const std::string& temporary : platform::temporariesBeside(path.c_str())) {
-    // Only what a run of this tool makes there is removed: a file, never a folder or a link.
-    if (platform::pathKind(temporary.c_str()) != platform::PathKind::kRegularFile) continue;
+    // Only what a run of this tool makes there is removed: a file, never a folder or a link, and
+    // never a file of the model that happens to be named like a temporary.
+    platform::FileIdentity identity;
+    if (platform::pathKind(temporary.c_str(), &identity) != platform::PathKind::kRegularFile ||
+        originals->contains(identity)) {
+      continue;
+    }
     // One that a live run is writing is no leftover: it stays, silently.
     const bool removed = platform::removeLeftoverTemporary(temporary.c_str());
     const int reason = errno;

@@ -66,7 +66,8 @@ class CopyWriter : public RefObject {
 
  private:
   /// Writes into PATH where the copy of MODEL for use under TRANSFORM goes: beside its file, or
-  /// below the model's folder; false, with errno set, when a folder on the way cannot be made.
+  /// below the model's folder; false, with errno set, when a folder on the way cannot be made, or,
+  /// in delete mode, is missing or no folder.
   bool copyPathOf(BRXModel* model, const Mat4& transform, std::string* path);
   /// Whether the copy whose claimKey is KEY may be the copy of MODEL's file: no other file's copy
   /// took it before.

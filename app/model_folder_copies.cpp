@@ -60,7 +60,8 @@ bool ModelFolderCopies::place(const std::string& copyName, bool makeFolders, std
       relative += name + "/";
       if (onTheWay && !enter(relative, makeFolders)) {
         onTheWay = false;
-        if (makeFolders) failure = errno;
+        // A link in a folder's place is never followed: what it leads to is no copy of this model.
+        if (makeFolders || errno == ENOENT || errno == ENOTDIR) failure = errno;
       }
     }
   }

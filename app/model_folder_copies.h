@@ -27,6 +27,8 @@ class ModelFolderCopies {
   /// folder, as the system shows it, with the spelling of the folders and copy found on disk. With
   /// MAKEFOLDERS the folders missing on the way are made; false, with errno set, when one cannot be
   /// (ENOTDIR where a file or a link stands in its place), PATH then naming the copy all the same.
+  /// Without it, false with ENOENT or ENOTDIR where a folder on the way is missing or is no folder:
+  /// no copy can be there.
   bool place(const std::string& copyName, bool makeFolders, std::string* path);
 
   /// Removes, deepest first, every folder that place made, or met without MAKEFOLDERS, that is
