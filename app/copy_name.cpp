@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/mirroring.h"
+#include "loader/brx_model_line.h"
 
 std::string replaceExtension(const char* name, std::size_t length, const Mat4& transform) {
   std::size_t kept = length;
@@ -18,4 +19,10 @@ std::string replaceExtension(const char* name, std::size_t length, const Mat4& t
 
 std::string makeCopyName(const char* source, const Mat4& transform) {
   return replaceExtension(source, std::strlen(source), transform);
+}
+
+std::string redirectedName(const BRXModelLine* reference, const Mat4& accumulated) {
+  const int32_t start = reference->getNameStart();
+  return replaceExtension(reference->getLine() + start,
+                          static_cast<std::size_t>(reference->getNameEnd() - start), accumulated);
 }

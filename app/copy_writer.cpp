@@ -38,10 +38,8 @@ static_assert(kStudLineNumbersSize <= CopyOutput::kLargestReserve, "a stud line'
 // The text of REFERENCE with its sub-file name changed to the name of the copy for TRANSFORM.
 std::string redirectedLine(BRXModelLine* reference, const Mat4& transform) {
   const char* text = reference->getLine();
-  const int32_t start = reference->getNameStart();
-  const int32_t end = reference->getNameEnd();
-  return std::string(text, static_cast<std::size_t>(start)) +
-         replaceExtension(text + start, static_cast<std::size_t>(end - start), transform) + (text + end);
+  return std::string(text, static_cast<std::size_t>(reference->getNameStart())) +
+         redirectedName(reference, transform) + (text + reference->getNameEnd());
 }
 
 }  // namespace
@@ -85,7 +83,7 @@ void CopyWriter::writeCopy(BRXModel* model, const Mat4& transform, ModelCorrecti
     return;
   }
   const std::string key = claimKey(path);
-  if (!claim(key, model)) {
+  if (!claim(key, model, transform)) {
     fail(kCannotWrite, path, kClaimed);
   } else if (kind == platform::PathKind::kOther) {
     fail(kCannotWrite, path, platform::describeError(platform::kNotARegularFile));
@@ -117,10 +115,18 @@ bool CopyWriter::copyPathOf(BRXModel* model, const Mat4& transform, std::string*
   return true;
 }
 
-bool CopyWriter::claim(const std::string& key, BRXModel* model) {
+bool CopyWriter::claim(const std::string& key, BRXModel* model, const Mat4& transform) {
   platform::FileIdentity source;
   if (!OriginalFiles::identify(model, &source)) return true;
-  return claimed.emplace(key, source).first->second == source;
+  if (!(claimed.emplace(key, source).first->second == source)) return false;
+  // A reference finds its sub-file by name, from the working folder and then in the library, so the
+  // copies of two files that references name alike (a library part and a file beside the model that
+  // differ in their extension only) would be found as one, in whichever folders they are.
+  const char* name = model->getName();
+  if (name == nullptr) return true;
+  std::string nameKey = makeCopyName(name, transform);
+  for (char& c : nameKey) c = c == '\\' ? '/' : lowerAscii(c);
+  return claimedNames.emplace(nameKey, source).first->second == source;
 }
 
 std::string CopyWriter::claimKey(const std::string& path) {

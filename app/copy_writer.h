@@ -69,9 +69,9 @@ class CopyWriter : public RefObject {
   /// below the model's folder; false, with errno set, when a folder on the way cannot be made, or,
   /// in delete mode, is missing or no folder.
   bool copyPathOf(BRXModel* model, const Mat4& transform, std::string* path);
-  /// Whether the copy whose claimKey is KEY may be the copy of MODEL's file: no other file's copy
-  /// took it before.
-  bool claim(const std::string& key, BRXModel* model);
+  /// Whether the copy whose claimKey is KEY may be the copy of MODEL's file for use under TRANSFORM:
+  /// no other file's copy took it, or the name by which references find it, before.
+  bool claim(const std::string& key, BRXModel* model, const Mat4& transform);
   /// What tells the copy PATH apart from every other: its folder's identity and its name in it, as
   /// the file system compares names; PATH itself where the folder cannot be identified.
   std::string claimKey(const std::string& path);
@@ -110,6 +110,8 @@ class CopyWriter : public RefObject {
   // their extension cannot both claim one copy. (One file may be loaded as two models: the
   // command-line file is loaded again when a sub-file names it.)
   std::map<std::string, platform::FileIdentity> claimed;
+  // The same for the names by which references find the copies, '\' read as '/', in lower case.
+  std::map<std::string, platform::FileIdentity> claimedNames;
   // The claim keys of the copies this run wrote. Safe mode keeps the copies that earlier runs left,
   // but replaces one of its own: the command-line file loaded again as a sub-file gets its copy
   // first, with the reference that leads back to it cut, and its copy as the command-line file later.

@@ -29,9 +29,9 @@ struct FileReferenceName {
 // The sub-file name of REFERENCE as a copy writes it: as written, or, when REDIRECTED, with the copy
 // extension for the transform ACCUMULATED.
 std::string nameInCopy(BRXModelLine* reference, bool redirected, const Mat4& accumulated) {
+  if (redirected) return redirectedName(reference, accumulated);
   const char* name = reference->getLine() + reference->getNameStart();
-  const std::size_t length = static_cast<std::size_t>(reference->getNameEnd() - reference->getNameStart());
-  return redirected ? replaceExtension(name, length, accumulated) : std::string(name, length);
+  return std::string(name, static_cast<std::size_t>(reference->getNameEnd() - reference->getNameStart()));
 }
 
 // Adds the names of the references that the loader resolved to files among the lines [BEGIN, END)

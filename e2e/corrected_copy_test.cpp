@@ -372,15 +372,19 @@ TEST_F(CorrectedCopyTest, FilesThatShareACopyNameSpelledTwoWays) {
 
 // A library part and a file beside the model that share a name up to the extension get copies of
 // one name in two folders; the renderer, looking in the model's folder first, would find the model's
-// for both references to twin.kf2 and draw the part as the other file. The run must not call that a
-// success.
+// for every reference to twin.kf2 and draw the part as the other file. They are a clash, as where the
+// copies would have one path: the later copy is not written.
 TEST_F(CorrectedCopyTest, LibraryCopyHiddenByACopyInTheModelFolder) {
-  Write("car.ldr", referenceTo("twin.dat", kMirrorX) + referenceTo("twin.ldr", kMirrorX));
   Write("twin.ldr", "0 the model's own\n" + std::string(kPlainStud));
   WriteLibrary("parts/twin.dat", "0 the library's\n" + std::string(kPlainStud));
-  const std::string output = Run({"car.ldr"});
-  EXPECT_EQ(1, ExitCode()) << output;
-  EXPECT_NE(std::string::npos, output.find("Correction incomplete for car.ldr.\n")) << output;
+  Write("car.ldr", referenceTo("twin.dat", kMirrorX) + referenceTo("twin.ldr", kMirrorX));
+  EXPECT_EQ(
+      "Couldn't write file twin.kf2: it is the copy of another file of this model\n"
+      "Correction incomplete for car.ldr.\n",
+      Run({"car.ldr"}));
+  EXPECT_EQ(1, ExitCode());
+  EXPECT_FALSE(Exists("twin.kf2"));
+  EXPECT_EQ("0 the library's\n1 16 0 0 0 1 0 0 0 1 0 0 0 -1 stud.dat\n", ReadText("../ldraw/parts/twin.kf2"));
 }
 
 }  // namespace
