@@ -121,12 +121,11 @@ bool CopyWriter::claim(const std::string& key, BRXModel* model, const Mat4& tran
   if (!(claimed.emplace(key, source).first->second == source)) return false;
   // A reference finds its sub-file by name, from the working folder and then in the library, so the
   // copies of two files that references name alike (a library part and a file beside the model that
-  // differ in their extension only) would be found as one, in whichever folders they are.
+  // differ in their extension only) would be found as one, in whichever folders they are. The name a
+  // file was loaded under has '/' between its parts already.
   const char* name = model->getName();
   if (name == nullptr) return true;
-  std::string nameKey = makeCopyName(name, transform);
-  for (char& c : nameKey) c = c == '\\' ? '/' : lowerAscii(c);
-  return claimedNames.emplace(nameKey, source).first->second == source;
+  return claimedNames.emplace(lowerAscii(makeCopyName(name, transform)), source).first->second == source;
 }
 
 std::string CopyWriter::claimKey(const std::string& path) {

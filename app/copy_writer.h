@@ -110,7 +110,7 @@ class CopyWriter : public RefObject {
   // their extension cannot both claim one copy. (One file may be loaded as two models: the
   // command-line file is loaded again when a sub-file names it.)
   std::map<std::string, platform::FileIdentity> claimed;
-  // The same for the names by which references find the copies, '\' read as '/', in lower case.
+  // The same for the names by which references find the copies, in lower case.
   std::map<std::string, platform::FileIdentity> claimedNames;
   // The claim keys of the copies this run wrote. Safe mode keeps the copies that earlier runs left,
   // but replaces one of its own: the command-line file loaded again as a sub-file gets its copy

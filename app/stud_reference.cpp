@@ -7,7 +7,7 @@
 #include "loader/brx_model_line.h"
 
 BRXModelLine* loadedReference(BRXLine* line) {
-  if (line == nullptr || line->getLineType() != BRXLineTypeModel || line->isContinuation()) return nullptr;
+  if (line == nullptr || line->getLineType() != BRXLineTypeModel || !line->startsItsLine()) return nullptr;
   BRXModelLine* reference = static_cast<BRXModelLine*>(line);
   return reference->getModel() != nullptr ? reference : nullptr;
 }

@@ -7,7 +7,7 @@ class BRXModelLine;
 
 /// LINE as a reference to a loaded sub-model, or null: when there is no line object (a geometry
 /// line has none), when it is no model line, when its sub-file did not load, or when it is a later
-/// piece of a long line (whose text only looks like one).
+/// piece of a long line that continues the text before it (whose text only looks like one).
 BRXModelLine* loadedReference(BRXLine* line);
 
 /// Whether MODEL is a stud whose logo shows mirrored: its file name (for a section of an MPD file, its

@@ -117,10 +117,7 @@ std::string_view BRXCommentLine::normalized() const {
 }
 
 std::string_view BRXCommentLine::commandText() const {
-  // A renderer reads a long line whole: a later piece of one is text of the line before it, never a
-  // meta-command of its own, whatever it starts with. Only after blanks alone is it where the
-  // renderer finds the line's start, and the command.
-  return isContinuation() && !startsLate() ? std::string_view() : normalized();
+  return startsItsLine() ? normalized() : std::string_view();
 }
 
 std::string_view BRXCommentLine::wordText() const {

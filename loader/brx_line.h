@@ -78,6 +78,9 @@ class BRXLine : public RefObject {
   /// being blank: a renderer, which reads the line whole, takes the line's type from this piece.
   bool startsLate() const { return lateStart; }
   void setStartsLate(bool afterBlankPieces) { lateStart = afterBlankPieces; }
+  /// Whether a renderer, reading the physical line whole, takes the line's kind from this piece: the
+  /// first piece, or a later one that starts late. Any other later piece is text of the line before.
+  bool startsItsLine() const { return !continuation || lateStart; }
 
  protected:
   /// Copies LINE, or, built in ARENA, keeps it there and retains the arena; no error, valid.
