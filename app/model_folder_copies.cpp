@@ -60,7 +60,8 @@ bool ModelFolderCopies::place(const std::string& copyName, bool makeFolders, std
       relative += name + "/";
       if (onTheWay && !enter(relative, makeFolders)) {
         onTheWay = false;
-        // A link in a folder's place is never followed: what it leads to is no copy of this model.
+        // A folder that is missing, or is something else, holds no copy to delete either: a link in
+        // its place is never followed to what it leads to.
         if (makeFolders || errno == ENOENT || errno == ENOTDIR) failure = errno;
       }
     }
